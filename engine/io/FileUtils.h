@@ -1,0 +1,64 @@
+#pragma once
+// Finding and reading the game's files: resource roots (search paths), whole-file reads and the
+// writable folder where saved state lives.
+//
+// Resource names are outside input (they come from data files and the resource list), so a
+// relative name that climbs out of its root with ".." is refused with one log line.
+
+#include <string>
+#include <vector>
+
+#include "engine/base/ByteBuffer.h"
+
+namespace engine {
+
+class FileUtils {
+public:
+    /// The process-wide instance. Its resource roots start as $BLOCKGRIN_RESOURCE_DIR when that
+    /// is set, else the current working directory.
+    static FileUtils& instance();
+
+    /// Replaces the resource roots. Each root is made absolute and ends with '/'; empty entries
+    /// are dropped.
+    void setSearchPaths(const std::vector<std::string>& paths);
+    /// Adds one resource root at the end (or at the front, searched first). A root already in
+    /// the list is not added twice.
+    void addSearchPath(const std::string& path, bool front = false);
+    /// The resource roots in search order, each absolute and ending with '/'.
+    const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+
+    /// The absolute path of a regular file: an absolute name as it is, a relative one under the
+    /// first root that holds it. "" when it is found nowhere or the name is refused.
+    std::string fullPathForFilename(const std::string& name) const;
+    /// The whole file as bytes; empty when it is missing or cannot be read.
+    ByteBuffer getDataFromFile(const std::string& name) const;
+    /// The whole file as a string (bytes unchanged); empty when it is missing.
+    std::string getStringFromFile(const std::string& name) const;
+    /// Whether the name resolves to a regular file.
+    bool isFileExist(const std::string& name) const;
+    /// Whether the path starts at the file-system root.
+    static bool isAbsolutePath(const std::string& path);
+
+    /// The folder for saved state, absolute and ending with '/'; created (with its parents) when
+    /// missing. Default: $XDG_DATA_HOME/blockgrin/, else ~/.local/share/blockgrin/.
+    std::string getWritablePath();
+    /// Uses another folder for saved state (made absolute, '/' appended); created on next use.
+    void setWritablePath(const std::string& dir);
+
+    /// Whether a relative resource name stays inside its root: no ".." step climbs above the
+    /// start. Absolute names are not judged here.
+    static bool isContainedName(const std::string& name);
+    /// Reads a whole file at an exact path (no search). False when it cannot be opened or read.
+    static bool readFile(const std::string& path, ByteBuffer& out);
+    /// Creates a folder and its missing parents. True when it exists afterwards.
+    static bool createDirectories(const std::string& path);
+
+private:
+    FileUtils();
+    static std::string normalizeDirectory(const std::string& dir);
+
+    std::vector<std::string> searchPaths_;
+    std::string writablePath_;
+};
+
+}  // namespace engine

@@ -1,0 +1,18 @@
+// Loading a settings store file from arbitrary bytes: never crashes, and whatever loads writes
+// back as exactly the same bytes (the format has one encoding per set of values).
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/io/SettingsStore.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    engine::SettingsStore::Values values;
+    if (!engine::SettingsStore::decode(data, size, values)) {
+        if (!values.empty()) std::abort();
+        return 0;
+    }
+    const std::string again = engine::SettingsStore::encode(values);
+    if (again.size() != size || std::memcmp(again.data(), data, size) != 0) std::abort();
+    return 0;
+}
