@@ -164,11 +164,14 @@ void SceneRunner::popToSceneStackLevel(int level) {
     if (static_cast<std::size_t>(level) >= sceneStack_.size()) return;
     while (sceneStack_.size() > static_cast<std::size_t>(level)) {
         Scene* top = sceneStack_.back();
-        if (top->isRunning()) {
-            top->onExitTransitionDidStart();
-            top->onExit();
+        // The running scene leaves at the switch (or with the transition that replaces it).
+        if (top != runningScene_) {
+            if (top->isRunning()) {
+                top->onExitTransitionDidStart();
+                top->onExit();
+            }
+            top->cleanup();
         }
-        top->cleanup();
         sceneStack_.pop_back();
         top->release();
     }

@@ -51,8 +51,8 @@ public:
     void replaceScene(Scene* scene);
     /// Drops the top scene; the one below runs again. Popping the last scene ends the runner.
     void popScene();
-    /// Keeps the `level` lowest scenes: the scenes above exit and are cleaned up at once, the
-    /// scene at level - 1 runs again. Level 0 ends the runner; a level at or above the stack
+    /// Keeps the `level` lowest scenes: the covered scenes above are cleaned up at once, the
+    /// running one leaves at the switch, and the scene at level - 1 runs again. Level 0 ends the runner; a level at or above the stack
     /// size does nothing; a negative level is refused with a report.
     void popToSceneStackLevel(int level);
     /// popToSceneStackLevel(1).
