@@ -133,6 +133,16 @@ BitmapFont* BitmapFont::load(const std::string& fntFile) {
     return font.get();
 }
 
+BitmapFont* BitmapFont::createFromText(std::string_view text, const std::string& directory, std::string* error) {
+    auto* font = new BitmapFont();
+    if (!font->parse(text, directory, error)) {
+        delete font;
+        return nullptr;
+    }
+    font->autorelease();
+    return font;
+}
+
 void BitmapFont::purgeCache() { fontCache().clear(); }
 
 bool BitmapFont::parse(std::string_view text, const std::string& directory, std::string* error) {

@@ -33,6 +33,10 @@ public:
     /// Forgets every loaded font.
     static void purgeCache();
 
+    /// A font parsed from .fnt text without loading its pictures; null (reason in `error`) when
+    /// the text is damaged. Autoreleased.
+    static BitmapFont* createFromText(std::string_view text, const std::string& directory, std::string* error);
+
     /// Parses .fnt text. `directory` is where page files are looked up (may be empty). False with
     /// a reason in `error` when the text lacks the "common" line, a page, or any glyph, or when a
     /// glyph names a page that is not there. Pictures are not loaded.

@@ -10,6 +10,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/runtime/GLView.h"
 #include "engine/runtime/Log.h"
+#include "engine/runtime/SceneRunner.h"
 
 namespace engine {
 
@@ -114,6 +115,7 @@ Renderer::Renderer(SDL_Window* window, SDL_Renderer* renderer, bool ownsWindow)
 }
 
 Renderer::~Renderer() {
+    detachFromSceneRunner();
     auto& ids = liveIds();
     ids.erase(std::remove(ids.begin(), ids.end(), id_), ids.end());
     if (currentRenderer == this) currentRenderer = nullptr;
@@ -183,8 +185,30 @@ bool Renderer::ensureTarget() {
     return true;
 }
 
+void Renderer::attachToSceneRunner() {
+    SceneRunner& runner = SceneRunner::instance();
+    runner.setRenderer(this);
+    runner.setRenderFrameHooks([](Renderer* r) { r->beginFrame(); },
+                               [](Renderer* r) {
+                                   r->endFrame();
+                                   r->present();
+                               });
+    attached_ = true;
+}
+
+void Renderer::detachFromSceneRunner() {
+    if (!attached_) return;
+    attached_ = false;
+    SceneRunner& runner = SceneRunner::instance();
+    if (runner.getRenderer() == this) {
+        runner.setRenderer(nullptr);
+        runner.setRenderFrameHooks(nullptr, nullptr);
+    }
+}
+
 void Renderer::beginFrame() {
     currentRenderer = this;
+    if (attached_) view_ = SceneRunner::instance().getGLView();
     updateMapping();
     if (ensureTarget()) SDL_SetRenderTarget(renderer_, target_);
     entries_.clear();

@@ -81,6 +81,11 @@ public:
     void setClearColor(Color4B color) { clearColor_ = color; }
     Color4B getClearColor() const { return clearColor_; }
 
+    /// Makes this the scene runner's renderer: every frame begins and presents here and the
+    /// mapping follows the runner's GL view. Undone by detachFromSceneRunner or destruction.
+    void attachToSceneRunner();
+    void detachFromSceneRunner();
+
     /// Starts a frame: clears it and empties the command queue.
     void beginFrame();
     /// Queues `count` quads. A null texture draws plain colour.
@@ -151,6 +156,7 @@ private:
     std::string backend_;
     std::uint64_t id_ = 0;
     GLView* view_ = nullptr;
+    bool attached_ = false;
     Color4B clearColor_{0, 0, 0, 255};
     AffineTransform toPixels_;
     int outputW_ = 0, outputH_ = 0;
