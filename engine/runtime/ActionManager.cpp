@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/actions/Action.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 
@@ -35,6 +36,11 @@ void ActionManager::update(float dt) {
     const std::size_t elementCount = elements_.size();
     for (std::size_t i = 0; i < elementCount; ++i) {
         Element* element = elements_[i];
+        if (element->paused || element->live == 0) continue;
+        // An action may remove its own node from the scene; the node lives until its actions
+        // have been stepped.
+        Node* target = element->target;
+        target->retain();
         for (std::size_t j = 0; j < element->slots.size(); ++j) {
             if (element->paused) break;
             Action* action = element->slots[j].action;
@@ -46,6 +52,7 @@ void ActionManager::update(float dt) {
                 if (element->slots[j].action == action) removeSlot(element, j);
             }
         }
+        target->release();  // may destroy the node, which removes its remaining actions
     }
     inPass_ = false;
     if (dirty_) compactAll();
