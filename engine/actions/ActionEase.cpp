@@ -1,8 +1,9 @@
 #include "engine/actions/ActionEase.h"
 
 #include <cmath>
-#include <cstdio>
 #include <numbers>
+
+#include "engine/runtime/Log.h"
 
 namespace engine {
 
@@ -21,7 +22,7 @@ namespace {
 template <typename T>
 T* autoreleasedOrNull(T* action, ActionInterval* inner, const char* name) {
     if (!inner) {
-        std::fprintf(stderr, "[engine] %s::create: null action\n", name);
+        logLine("%s::create: null action", name);
         delete action;
         return nullptr;
     }

@@ -1,7 +1,6 @@
 #include "engine/actions/ActionInstant.h"
 
-#include <cstdio>
-
+#include "engine/runtime/Log.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -56,7 +55,7 @@ void CallFunc::update(float) {
     } else if (nodeFunction_) {
         nodeFunction_(getTarget());
     } else {
-        std::fprintf(stderr, "[engine] CallFunc: the function to call is empty\n");
+        logLine("CallFunc: the function to call is empty");
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "engine/runtime/Log.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -28,7 +28,7 @@ Pair* foldPairs(const Range& actions, const char* name) {
         ++count;
     }
     if (!result) {
-        std::fprintf(stderr, "[engine] %s::create: no action given\n", name);
+        logLine("%s::create: no action given", name);
         return nullptr;
     }
     if (count == 1) return Pair::createWithTwoActions(result, DelayTime::create(0));
@@ -82,7 +82,7 @@ Sequence* Sequence::createWithTwoActions(FiniteTimeAction* first, FiniteTimeActi
     auto* sequence = new Sequence();
     if (!sequence->initWithTwoActions(first, second)) {
         delete sequence;
-        std::fprintf(stderr, "[engine] Sequence::createWithTwoActions: null action\n");
+        logLine("Sequence::createWithTwoActions: null action");
         return nullptr;
     }
     return autoreleased(sequence);
@@ -176,7 +176,7 @@ Spawn* Spawn::createWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* se
     auto* spawn = new Spawn();
     if (!spawn->initWithTwoActions(first, second)) {
         delete spawn;
-        std::fprintf(stderr, "[engine] Spawn::createWithTwoActions: null action\n");
+        logLine("Spawn::createWithTwoActions: null action");
         return nullptr;
     }
     return autoreleased(spawn);
@@ -244,7 +244,7 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
     auto* repeat = new Repeat();
     if (!repeat->initWithAction(action, times)) {
         delete repeat;
-        std::fprintf(stderr, "[engine] Repeat::create: null action\n");
+        logLine("Repeat::create: null action");
         return nullptr;
     }
     return autoreleased(repeat);
@@ -304,7 +304,7 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
     auto* repeat = new RepeatForever();
     if (!repeat->initWithAction(action)) {
         delete repeat;
-        std::fprintf(stderr, "[engine] RepeatForever::create: null action\n");
+        logLine("RepeatForever::create: null action");
         return nullptr;
     }
     return autoreleased(repeat);
@@ -358,7 +358,7 @@ TargetedAction* TargetedAction::create(Node* target, FiniteTimeAction* action) {
     auto* targeted = new TargetedAction();
     if (!targeted->initWithTarget(target, action)) {
         delete targeted;
-        std::fprintf(stderr, "[engine] TargetedAction::create: null %s\n", target ? "action" : "target");
+        logLine("TargetedAction::create: null %s", target ? "action" : "target");
         return nullptr;
     }
     return autoreleased(targeted);

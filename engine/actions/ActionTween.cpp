@@ -1,7 +1,6 @@
 #include "engine/actions/ActionTween.h"
 
-#include <cstdio>
-
+#include "engine/runtime/Log.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -29,7 +28,7 @@ void ActionTween::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     delegate_ = dynamic_cast<ActionTweenDelegate*>(target);
     if (target && !delegate_) {
-        std::fprintf(stderr, "[engine] ActionTween \"%s\": the target takes no tweened values\n",
+        logLine("ActionTween \"%s\": the target takes no tweened values",
                      key_.c_str());
     }
 }

@@ -1,8 +1,8 @@
 #include "engine/actions/Follow.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "engine/runtime/Log.h"
 #include "engine/runtime/SceneRunner.h"
 #include "engine/scene/Node.h"
 
@@ -12,7 +12,7 @@ Follow* Follow::create(Node* followed, const Rect& boundary) {
     auto* follow = new Follow();
     if (!follow->initWithTarget(followed, boundary)) {
         delete follow;
-        std::fprintf(stderr, "[engine] Follow::create: null node to follow\n");
+        logLine("Follow::create: null node to follow");
         return nullptr;
     }
     follow->autorelease();

@@ -1,8 +1,7 @@
 #include "engine/runtime/ActionManager.h"
 
-#include <cstdio>
-
 #include "engine/actions/Action.h"
+#include "engine/runtime/Log.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -65,12 +64,12 @@ void ActionManager::update(float dt) {
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) {
-        std::fprintf(stderr, "[engine] ActionManager::addAction: %s ignored\n",
+        logLine("ActionManager::addAction: %s ignored",
                      action ? "null target" : "null action");
         return;
     }
     if (action->managed_) {
-        std::fprintf(stderr, "[engine] ActionManager::addAction: the action is already running\n");
+        logLine("ActionManager::addAction: the action is already running");
         return;
     }
     Element* element = findElement(target);

@@ -8,8 +8,11 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/runtime/ActionManager.h"
+#include "engine/runtime/HeadlessRunner.h"
+#include "engine/runtime/SceneRunner.h"
 #include "engine/runtime/Scheduler.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 
 namespace {
 
@@ -20,7 +23,7 @@ class ActionTest : public ::testing::Test {
 protected:
     ActionTest() : manager(ActionManager::create()) {}
     ~ActionTest() override {
-        for (Node* node : nodes) {
+        for (const RefPtr<Node>& node : nodes) {
             node->onExit();
             node->cleanup();
         }
@@ -357,6 +360,35 @@ TEST_F(ActionTest, TweenSendsTheValueForItsKey) {
     plain->runAction(ActionTween::create(0.5f, "width", 0, 1));
     frames(2, 0.25f);
     EXPECT_EQ(plain->getNumberOfRunningActions(), 0u);
+}
+
+TEST(Follow, KeepsTheFollowedNodeCentredWithinTheBoundaryUntilItLeaves) {
+    HeadlessRunner runner(Size(720, 1280));
+    Scene* scene = Scene::create();
+    runner.runScene(scene);
+    Node* free = Node::create();
+    Node* bounded = Node::create();
+    Node* hero = Node::create();
+    Node* boundedHero = Node::create();
+    scene->addChild(free);
+    scene->addChild(bounded);
+    free->addChild(hero);
+    bounded->addChild(boundedHero);
+    hero->setPosition(100, 200);
+    boundedHero->setPosition(100, 200);
+    free->runAction(Follow::create(hero));
+    bounded->runAction(Follow::create(boundedHero, Rect(0, 0, 1000, 1500)));
+    runner.stepFrames(1);
+    EXPECT_EQ(free->getPosition(), Vec2(260, 440));
+    EXPECT_EQ(bounded->getPosition(), Vec2(0, 0));  // the boundary's corner stays at the window's
+    boundedHero->setPosition(900, 1400);
+    runner.stepFrames(1);
+    EXPECT_EQ(bounded->getPosition(), Vec2(-280, -220));
+
+    hero->removeFromParent();
+    runner.stepFrames(1);
+    EXPECT_EQ(free->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(bounded->getNumberOfRunningActions(), 1u);
 }
 
 // ---------------------------------------------------------------------------------------------
