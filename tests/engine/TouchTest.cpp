@@ -70,10 +70,11 @@ protected:
         return out;
     }
 
+    // Declared first so that it outlives the listeners the runner's reset cancels.
+    Journal journal;
     engine::HeadlessRunner runner{Size(720, 1280)};
     engine::EventDispatcher* dispatcher = SceneRunner::instance().getEventDispatcher();
     engine::Scene* scene = nullptr;
-    Journal journal;
 };
 
 TEST_F(TouchTest, LocationsKeepViewPixelsAndConvertToDesignUnits) {
