@@ -298,3 +298,35 @@ TEST_F(SceneRunnerTest, AReplacedSchedulerDrivesTheFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SceneRunnerTest, TheEndDropsTheNotificationNodeAndEveryScheduledCallback) {
+    runner.runScene(scene("A"));
+    struct Watched : engine::Node {
+        bool* gone;
+        ~Watched() override { *gone = true; }
+    };
+    bool nodeGone = false, holderGone = false;
+    auto* node = new Watched();
+    node->gone = &nodeGone;
+    scenes.setNotificationNode(node);
+    node->release();
+    EXPECT_TRUE(node->isRunning());
+    // A callback that holds an object until the scheduler lets it go.
+    auto* held = new Watched();
+    held->gone = &holderGone;
+    engine::RefPtr<engine::Node> key(engine::Node::create());
+    scenes.getScheduler()->schedule([holder = engine::RefPtr<Watched>(held)](float) {}, key.get(), 1, true, "keep");
+    held->release();
+
+    scenes.end();
+    EXPECT_FALSE(nodeGone);
+    runner.stepFrames(1);
+    EXPECT_TRUE(scenes.hasEnded());
+    EXPECT_TRUE(nodeGone);
+    EXPECT_TRUE(holderGone);
+    EXPECT_EQ(scenes.getNotificationNode(), nullptr);
+}
+
+}  // namespace
