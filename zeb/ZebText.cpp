@@ -122,19 +122,17 @@ std::wstring zeb_gbkToWchar(const std::string& gbk) {
 }
 
 std::string zeb_wcharToGbk(const std::wstring& wide) {
+    // Every element writes two bytes and keeps one or both, without branching on the text.
     std::string gbk(wide.size() * 2, '\0');
     char* out = gbk.data();
     for (const wchar_t element : wide) {
         const auto unit = static_cast<std::uint32_t>(element);
-        const std::uint16_t code = unit <= 0xFFFF ? zeb_cp936EncodeTable[unit] : 0;
-        if (code == 0) {
-            *out++ = '?';
-        } else if (code <= 0x80 || code == 0xFF) {
-            *out++ = static_cast<char>(code);
-        } else {
-            *out++ = static_cast<char>(code >> 8);
-            *out++ = static_cast<char>(code & 0xFF);
-        }
+        const unsigned mapped = zeb_cp936EncodeTable[unit <= 0xFFFF ? unit : 0];
+        const unsigned code = mapped != 0 ? mapped : '?';
+        const bool single = code <= 0x80 || code == 0xFF;
+        out[0] = static_cast<char>(single ? code : code >> 8);
+        out[1] = static_cast<char>(code & 0xFF);
+        out += single ? 1 : 2;
     }
     gbk.resize(static_cast<std::size_t>(out - gbk.data()));
     return gbk;

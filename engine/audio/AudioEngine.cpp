@@ -1,0 +1,319 @@
+#include "engine/audio/AudioEngine.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/io/FileUtils.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kFrequency = 44100;
+constexpr int kInitialChannels = 32;
+constexpr int kMaxChannels = 256;
+
+int pitchKey(float pitch) { return static_cast<int>(std::lround(static_cast<double>(pitch) * 1000.0)); }
+
+}  // namespace
+
+AudioEngine& AudioEngine::instance() {
+    static AudioEngine engine;
+    return engine;
+}
+
+AudioEngine::~AudioEngine() { shutdown(); }
+
+bool AudioEngine::openDevice() {
+    if (triedOpen_) return open_;
+    triedOpen_ = true;
+    if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "audio: no audio device (%s); playing nothing", SDL_GetError());
+            return false;
+        }
+        initedSubsystem_ = true;
+    }
+    Mix_Init(MIX_INIT_MP3);  // WAV needs no decoder; MP3 is wanted for music
+    if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "audio: cannot open the mixer (%s); playing nothing", Mix_GetError());
+        return false;
+    }
+    int channels = 0;
+    Mix_QuerySpec(&frequency_, &format_, &channels);
+    channels_ = channels;
+    Mix_AllocateChannels(kInitialChannels);
+    channelIds_.assign(kInitialChannels, 0);
+    open_ = true;
+    return true;
+}
+
+bool AudioEngine::isDeviceOpen() { return openDevice(); }
+
+double AudioEngine::bufferMilliseconds() const {
+    return open_ && frequency_ > 0 ? 1000.0 * kBufferFrames / frequency_ : 0.0;
+}
+
+void AudioEngine::record(const char* what, const std::string& file, unsigned id, bool ok) {
+    AudioCall call;
+    call.what = what;
+    call.file = file;
+    call.id = id;
+    call.ok = ok;
+    recorder_.record(call);
+}
+
+std::string AudioEngine::resolve(const std::string& file, const char* what) {
+    std::string path = FileUtils::instance().fullPathForFilename(file);
+    if (path.empty()) SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "audio: %s: file '%s' not found", what, file.c_str());
+    return path;
+}
+
+void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
+    AudioCall call;
+    call.what = "playBackgroundMusic";
+    call.file = file;
+    call.loop = loop;
+    call.ok = false;
+    const std::string path = resolve(file, call.what.c_str());
+    if (!path.empty() && openDevice()) {
+        if (music_ && musicPath_ != path) {
+            Mix_FreeMusic(music_);  // halts it first
+            music_ = nullptr;
+        }
+        if (!music_) {
+            music_ = Mix_LoadMUS(path.c_str());
+            musicPath_ = music_ ? path : std::string();
+        }
+        if (!music_) {
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "audio: cannot load music '%s': %s", file.c_str(), Mix_GetError());
+        } else if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) {
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "audio: cannot play music '%s': %s", file.c_str(), Mix_GetError());
+        } else {
+            call.ok = true;
+        }
+    }
+    recorder_.record(call);
+}
+
+void AudioEngine::stopBackgroundMusic(bool releaseData) {
+    if (open_) {
+        Mix_HaltMusic();
+        if (releaseData && music_) {
+            Mix_FreeMusic(music_);
+            music_ = nullptr;
+            musicPath_.clear();
+        }
+    }
+    record(releaseData ? "stopBackgroundMusic+release" : "stopBackgroundMusic", "");
+}
+
+void AudioEngine::pauseBackgroundMusic() {
+    if (open_) Mix_PauseMusic();
+    record("pauseBackgroundMusic", "");
+}
+
+void AudioEngine::resumeBackgroundMusic() {
+    if (open_) Mix_ResumeMusic();
+    record("resumeBackgroundMusic", "");
+}
+
+bool AudioEngine::isBackgroundMusicPlaying() const {
+    return open_ && Mix_PlayingMusic() != 0 && Mix_PausedMusic() == 0;
+}
+
+Mix_Chunk* AudioEngine::loadChunk(const std::string& fullPath) {
+    auto found = chunks_.find(fullPath);
+    if (found != chunks_.end()) return found->second;
+    Mix_Chunk* chunk = Mix_LoadWAV(fullPath.c_str());
+    if (!chunk) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "audio: cannot load effect '%s': %s", fullPath.c_str(), Mix_GetError());
+        return nullptr;
+    }
+    chunks_.emplace(fullPath, chunk);
+    return chunk;
+}
+
+std::vector<std::int16_t> AudioEngine::resample(const std::int16_t* samples, std::size_t frames, int channels,
+                                                float pitch) {
+    std::vector<std::int16_t> out;
+    if (!samples || frames == 0 || channels <= 0 || !(pitch > 0.0f)) return out;
+    const double step = pitch;
+    const auto outFrames = static_cast<std::size_t>(std::ceil(static_cast<double>(frames) / step));
+    const auto width = static_cast<std::size_t>(channels);
+    out.resize(outFrames * width);
+    for (std::size_t j = 0; j < outFrames; ++j) {
+        const double position = static_cast<double>(j) * step;
+        const std::size_t i = std::min(static_cast<std::size_t>(position), frames - 1);
+        const double fraction = position - static_cast<double>(i);
+        const std::size_t next = i + 1 < frames ? i + 1 : i;
+        for (std::size_t c = 0; c < width; ++c) {
+            const double a = samples[i * width + c];
+            const double b = samples[next * width + c];
+            out[j * width + c] = static_cast<std::int16_t>(std::lround(a + (b - a) * fraction));
+        }
+    }
+    return out;
+}
+
+Mix_Chunk* AudioEngine::chunkFor(const std::string& fullPath, float pitch) {
+    Mix_Chunk* base = loadChunk(fullPath);
+    const int key = pitchKey(pitch);
+    if (!base || key == 1000) return base;
+    auto found = pitched_.find({fullPath, key});
+    if (found != pitched_.end()) return found->second;
+    if (format_ != AUDIO_S16SYS || channels_ <= 0) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "audio: the device format cannot be pitched; playing '%s' as it is",
+                    fullPath.c_str());
+        return base;
+    }
+    const std::size_t frameBytes = sizeof(std::int16_t) * static_cast<std::size_t>(channels_);
+    std::vector<std::int16_t> frames(base->alen / frameBytes * static_cast<std::size_t>(channels_));
+    std::memcpy(frames.data(), base->abuf, frames.size() * sizeof(std::int16_t));
+    std::vector<std::int16_t> shifted =
+        resample(frames.data(), frames.size() / static_cast<std::size_t>(channels_), channels_, static_cast<float>(key) / 1000.0f);
+    // Built the way the mixer frees it: SDL_malloc'd chunk owning an SDL_malloc'd buffer.
+    auto* chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
+    const std::size_t bytes = shifted.size() * sizeof(std::int16_t);
+    auto* buffer = static_cast<Uint8*>(SDL_malloc(bytes > 0 ? bytes : 1));
+    if (!chunk || !buffer) {
+        SDL_free(chunk);
+        SDL_free(buffer);
+        return base;
+    }
+    if (bytes > 0) std::memcpy(buffer, shifted.data(), bytes);
+    chunk->allocated = 1;
+    chunk->abuf = buffer;
+    chunk->alen = static_cast<Uint32>(bytes);
+    chunk->volume = base->volume;
+    pitched_.emplace(std::make_pair(fullPath, key), chunk);
+    return chunk;
+}
+
+unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
+    AudioCall call;
+    call.what = "playEffect";
+    call.file = file;
+    call.loop = loop;
+    call.pitch = std::isfinite(pitch) && pitch > 0.0f ? std::clamp(pitch, 0.25f, 4.0f) : 1.0f;
+    call.pan = std::isfinite(pan) ? std::clamp(pan, -1.0f, 1.0f) : 0.0f;
+    call.gain = std::isfinite(gain) ? std::clamp(gain, 0.0f, 1.0f) : 1.0f;
+    call.ok = false;
+
+    const std::string path = resolve(file, "playEffect");
+    Mix_Chunk* chunk = !path.empty() && openDevice() ? chunkFor(path, call.pitch) : nullptr;
+    if (chunk) {
+        int channel = -1;
+        for (int c = 0; c < static_cast<int>(channelIds_.size()); ++c) {
+            if (!Mix_Playing(c)) {
+                channel = c;
+                break;
+            }
+        }
+        if (channel < 0 && static_cast<int>(channelIds_.size()) < kMaxChannels) {
+            channel = static_cast<int>(channelIds_.size());
+            int grown = Mix_AllocateChannels(std::min(kMaxChannels, channel * 2));
+            channelIds_.resize(static_cast<std::size_t>(grown), 0);
+            if (channel >= grown) channel = -1;
+        }
+        if (channel < 0) {
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "audio: all %d channels busy; effect '%s' dropped", kMaxChannels,
+                        file.c_str());
+        } else {
+            // Volume and panning are set before the start so the first buffer already has them.
+            Mix_Volume(channel, static_cast<int>(std::lround(call.gain * MIX_MAX_VOLUME)));
+            const auto left = static_cast<Uint8>(std::lround(255.0f * std::min(1.0f, 1.0f - call.pan)));
+            const auto right = static_cast<Uint8>(std::lround(255.0f * std::min(1.0f, 1.0f + call.pan)));
+            Mix_SetPanning(channel, left, right);
+            if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
+                SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "audio: cannot play effect '%s': %s", file.c_str(),
+                            Mix_GetError());
+            } else {
+                call.id = nextId_++;
+                if (nextId_ == 0) nextId_ = 1;
+                channelIds_[static_cast<std::size_t>(channel)] = call.id;
+                call.ok = true;
+            }
+        }
+    }
+    recorder_.record(call);
+    return call.id;
+}
+
+int AudioEngine::channelForEffect(unsigned id) const {
+    if (id == 0 || !open_) return -1;
+    for (std::size_t c = 0; c < channelIds_.size(); ++c) {
+        if (channelIds_[c] == id) return Mix_Playing(static_cast<int>(c)) ? static_cast<int>(c) : -1;
+    }
+    return -1;
+}
+
+bool AudioEngine::isEffectPlaying(unsigned id) const { return channelForEffect(id) >= 0; }
+
+void AudioEngine::stopEffect(unsigned id) {
+    const int channel = channelForEffect(id);
+    if (channel >= 0) Mix_HaltChannel(channel);
+    record("stopEffect", "", id);
+}
+
+void AudioEngine::stopAllEffects() {
+    if (open_) Mix_HaltChannel(-1);
+    record("stopAllEffects", "");
+}
+
+bool AudioEngine::preloadEffect(const std::string& file) {
+    const std::string path = resolve(file, "preloadEffect");
+    const bool ok = !path.empty() && openDevice() && loadChunk(path) != nullptr;
+    record("preloadEffect", file, 0, ok);
+    return ok;
+}
+
+void AudioEngine::unloadEffect(const std::string& file) {
+    const std::string path = FileUtils::instance().fullPathForFilename(file);
+    if (!path.empty()) {
+        // Freeing a chunk halts every channel that plays it.
+        for (auto it = pitched_.begin(); it != pitched_.end();) {
+            if (it->first.first == path) {
+                Mix_FreeChunk(it->second);
+                it = pitched_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        auto found = chunks_.find(path);
+        if (found != chunks_.end()) {
+            Mix_FreeChunk(found->second);
+            chunks_.erase(found);
+        }
+    }
+    record("unloadEffect", file);
+}
+
+void AudioEngine::shutdown() {
+    if (open_) {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+        if (music_) Mix_FreeMusic(music_);
+        for (auto& entry : pitched_) Mix_FreeChunk(entry.second);
+        for (auto& entry : chunks_) Mix_FreeChunk(entry.second);
+        Mix_CloseAudio();
+        Mix_Quit();
+    }
+    music_ = nullptr;
+    musicPath_.clear();
+    pitched_.clear();
+    chunks_.clear();
+    channelIds_.clear();
+    open_ = false;
+    triedOpen_ = false;
+    if (initedSubsystem_) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        initedSubsystem_ = false;
+    }
+}
+
+}  // namespace engine
