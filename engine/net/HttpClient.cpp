@@ -6,6 +6,8 @@
 #include <exception>
 #include <map>
 
+#include "engine/runtime/SceneRunner.h"
+
 namespace engine {
 
 struct HttpClient::Transfer {
@@ -55,13 +57,26 @@ void initCurlOnce() {
 }  // namespace
 
 HttpClient& HttpClient::instance() {
-    static HttpClient client;
+    static HttpClient& client = []() -> HttpClient& {
+        SceneRunner::instance();  // made first, so it is destroyed after the client
+        static HttpClient made;
+        made.attachToFrameLoop();
+        return made;
+    }();
     return client;
 }
 
 HttpClient::HttpClient() { initCurlOnce(); }
 
-HttpClient::~HttpClient() { shutdown(); }
+HttpClient::~HttpClient() {
+    if (frameHook_ != 0) SceneRunner::instance().removeFrameHook(frameHook_);
+    shutdown();
+}
+
+void HttpClient::attachToFrameLoop() {
+    if (frameHook_ != 0) return;
+    frameHook_ = SceneRunner::instance().addFrameHook([this] { dispatchCompleted(); });
+}
 
 void HttpClient::setTimeoutForConnect(int seconds) {
     std::lock_guard lock(mutex_);

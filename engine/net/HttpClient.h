@@ -43,7 +43,8 @@ struct HttpRequest {
 
 class HttpClient {
 public:
-    /// The process-wide client (connect timeout 30 s, read timeout 60 s until set).
+    /// The process-wide client (connect timeout 30 s, read timeout 60 s until set). Its
+    /// completions are dispatched by the scene runner's frame loop.
     static HttpClient& instance();
 
     HttpClient();
@@ -65,6 +66,9 @@ public:
     /// Runs the completions of finished transfers, in the order they finished, on the calling
     /// thread (the main thread). Returns how many ran.
     std::size_t dispatchCompleted();
+    /// Has the scene runner dispatch this client's completions at the start of every frame
+    /// (until the client is destroyed). Calling it again does nothing.
+    void attachToFrameLoop();
     /// Blocks until at least `count` completions wait for dispatch (for tests and tools).
     void waitUntilCompleted(std::size_t count);
     /// Requests sent and not yet dispatched (in flight or waiting).
@@ -100,6 +104,7 @@ private:
     std::thread worker_;
     int connectTimeout_ = 30;
     int readTimeout_ = 60;
+    int frameHook_ = 0;
 };
 
 }  // namespace engine

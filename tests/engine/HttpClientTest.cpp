@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "engine/net/HttpClient.h"
+#include "engine/runtime/HeadlessRunner.h"
+#include "engine/runtime/SceneRunner.h"
 
 namespace {
 
@@ -223,6 +225,34 @@ TEST(HttpClient, ShutdownDoesNotHangOnASilentServer) {
     client.dispatchCompleted();
     ASSERT_EQ(collector.responses.size(), 1u);
     EXPECT_EQ(collector.responses[0].body, "again");
+}
+
+TEST(HttpClient, FrameLoopDeliversCompletionsAtTheStartOfAFrame) {
+    LoopbackServer server;
+    engine::HeadlessRunner runner;
+    HttpClient client;
+    client.attachToFrameLoop();
+    client.attachToFrameLoop();  // once is enough
+    auto& frames = engine::SceneRunner::instance();
+    std::vector<unsigned long long> deliveredInFrame;
+    for (const char* tag : {"a", "b"}) {
+        HttpRequest request;
+        request.url = server.url("/echo");
+        request.body = tag;
+        request.tag = tag;
+        request.completion = [&](const HttpResponse& response) {
+            EXPECT_TRUE(response.succeeded);
+            deliveredInFrame.push_back(frames.getFrameCount());
+        };
+        client.send(std::move(request));
+    }
+    client.waitUntilCompleted(2);
+    EXPECT_TRUE(deliveredInFrame.empty()) << "finished transfers wait for a frame";
+    const unsigned long long before = frames.getFrameCount();
+    runner.stepFrames(1);
+    EXPECT_EQ(deliveredInFrame, (std::vector<unsigned long long>{before + 1, before + 1}));
+    runner.stepFrames(2);
+    EXPECT_EQ(deliveredInFrame.size(), 2u) << "each completion runs once";
 }
 
 TEST(HttpClient, TimeoutsDefaultAndClamp) {
