@@ -1,8 +1,8 @@
 #include "engine/runtime/ActionManager.h"
 
-#include <cstdio>
-
 #include "engine/actions/Action.h"
+#include "engine/runtime/Log.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 
@@ -35,6 +35,11 @@ void ActionManager::update(float dt) {
     const std::size_t elementCount = elements_.size();
     for (std::size_t i = 0; i < elementCount; ++i) {
         Element* element = elements_[i];
+        if (element->paused || element->live == 0) continue;
+        // An action may remove its own node from the scene; the node lives until its actions
+        // have been stepped.
+        Node* target = element->target;
+        target->retain();
         for (std::size_t j = 0; j < element->slots.size(); ++j) {
             if (element->paused) break;
             Action* action = element->slots[j].action;
@@ -46,6 +51,7 @@ void ActionManager::update(float dt) {
                 if (element->slots[j].action == action) removeSlot(element, j);
             }
         }
+        target->release();  // may destroy the node, which removes its remaining actions
     }
     inPass_ = false;
     if (dirty_) compactAll();
@@ -58,12 +64,12 @@ void ActionManager::update(float dt) {
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) {
-        std::fprintf(stderr, "[engine] ActionManager::addAction: %s ignored\n",
+        logLine("ActionManager::addAction: %s ignored",
                      action ? "null target" : "null action");
         return;
     }
     if (action->managed_) {
-        std::fprintf(stderr, "[engine] ActionManager::addAction: the action is already running\n");
+        logLine("ActionManager::addAction: the action is already running");
         return;
     }
     Element* element = findElement(target);

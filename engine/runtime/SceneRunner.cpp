@@ -51,7 +51,7 @@ SceneRunner::~SceneRunner() {
     assign<Scene>(runningScene_, nullptr);
     assign<Scene>(nextScene_, nullptr);
     releaseStack();
-    assign<Node>(notificationNode_, nullptr);
+    dropNotificationNode();
     if (scheduler_) scheduler_->unscheduleAll();
     AutoreleasePool::instance().drain();
     assign<Scheduler>(scheduler_, nullptr);
@@ -224,6 +224,7 @@ void SceneRunner::purge() {
     assign<Scene>(runningScene_, nullptr);
     assign<Scene>(nextScene_, nullptr);
     releaseStack();
+    dropNotificationNode();
     dispatcher_->cancelAllTouches();
     // Dropping every callback lets the objects they hold go.
     scheduler_->unscheduleAll();
@@ -312,7 +313,24 @@ void SceneRunner::setScheduler(Scheduler* scheduler) {
     assign(scheduler_, scheduler);
 }
 
-void SceneRunner::setNotificationNode(Node* node) { assign(notificationNode_, node); }
+void SceneRunner::setNotificationNode(Node* node) {
+    if (node == notificationNode_) return;
+    if (node) node->retain();
+    dropNotificationNode();
+    notificationNode_ = node;
+    if (node && !node->isRunning()) {
+        node->onEnter();
+        node->onEnterTransitionDidFinish();
+    }
+}
+
+void SceneRunner::dropNotificationNode() {
+    Node* old = notificationNode_;
+    notificationNode_ = nullptr;
+    if (!old) return;
+    if (old->isRunning()) old->onExit();
+    old->release();
+}
 
 void SceneRunner::setGLView(GLView* view) { assign(glView_, view); }
 
@@ -339,7 +357,7 @@ void SceneRunner::reset() {
     assign<Scene>(runningScene_, nullptr);
     assign<Scene>(nextScene_, nullptr);
     releaseStack();
-    assign<Node>(notificationNode_, nullptr);
+    dropNotificationNode();
     dispatcher_->cancelAllTouches();
     dispatcher_->removeAllEventListeners();
     dispatcher_->setEnabled(true);

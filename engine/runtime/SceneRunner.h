@@ -70,7 +70,8 @@ public:
     bool isSendCleanupToScene() const { return sendCleanupToScene_; }
 
     /// Ends the runner at the end of the current frame: the running scene exits and is cleaned
-    /// up, the stack is emptied, the scheduler drops everything. hasEnded() is then true.
+    /// up, the stack is emptied, the notification node is dropped, the scheduler drops
+    /// everything. hasEnded() is then true.
     void end();
     bool isEndRequested() const { return endRequested_; }
     bool hasEnded() const { return ended_; }
@@ -112,7 +113,8 @@ public:
     ActionManager* getActionManager() const { return actionManager_; }
     EventDispatcher* getEventDispatcher() const { return dispatcher_; }
 
-    /// A node visited after the running scene every frame (retained; never entered).
+    /// A node visited after the running scene every frame. The runner retains and enters it,
+    /// and exits and drops it when replaced, at the end and on reset.
     void setNotificationNode(Node* node);
     Node* getNotificationNode() const { return notificationNode_; }
 
@@ -145,6 +147,7 @@ private:
     void purge();
     void makeServices();
     void releaseStack();
+    void dropNotificationNode();
 
     Scheduler* scheduler_ = nullptr;
     ActionManager* actionManager_ = nullptr;

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+
+#include "engine/runtime/Log.h"
 
 namespace engine {
 
@@ -131,7 +132,7 @@ void Scheduler::scheduleUpdate(Ref* target, int priority, bool paused,
                                std::function<void(float)> callback) {
     if (destroying_) return;
     if (!callback) {
-        std::fprintf(stderr, "[engine] Scheduler::scheduleUpdate: empty callback ignored\n");
+        logLine("Scheduler::scheduleUpdate: empty callback ignored");
         return;
     }
     TargetRecord& record = recordFor(target, paused);
@@ -178,7 +179,7 @@ void Scheduler::schedule(std::function<void(float)> callback, Ref* target, float
                          unsigned repeat, float delay, bool paused, const std::string& key) {
     if (destroying_) return;
     if (!callback) {
-        std::fprintf(stderr, "[engine] Scheduler::schedule: empty callback for key \"%s\" ignored\n",
+        logLine("Scheduler::schedule: empty callback for key \"%s\" ignored",
                      key.c_str());
         return;
     }

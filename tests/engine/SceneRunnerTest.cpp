@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/runtime/ActionManager.h"
+#include "engine/runtime/EventDispatcher.h"
 #include "engine/runtime/HeadlessRunner.h"
 #include "engine/runtime/SceneRunner.h"
 #include "engine/runtime/Scheduler.h"
@@ -61,9 +63,10 @@ protected:
         return out;
     }
 
+    // Declared first so that it outlives the scenes the runner's reset exits.
+    std::vector<std::string> journal;
     HeadlessRunner runner{engine::Size(720, 1280)};
     SceneRunner& scenes = SceneRunner::instance();
-    std::vector<std::string> journal;
 };
 
 using Journal = std::vector<std::string>;
@@ -147,6 +150,183 @@ TEST_F(SceneRunnerTest, AutoreleasedObjectNobodyRetainedIsGoneAfterItsFrame) {
     (void)loose;
     runner.stepFrames(1);
     EXPECT_EQ(engine::Ref::liveCount(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneRunnerTest, ReplaceThroughATransitionEntersFirstAndExitsAtTheEnd) {
+    JournalScene* a = scene("A");
+    runner.runScene(a);
+    take();
+    JournalScene* b = scene("B");
+    auto* transition = engine::TransitionScene::create(0.5f, b);
+    ASSERT_NE(transition, nullptr);
+    EXPECT_EQ(transition->getOutScene(), a);
+    scenes.replaceScene(transition);
+    runner.stepFrames(1);
+    EXPECT_EQ(scenes.getRunningScene(), transition);
+    EXPECT_EQ(take(), (Journal{"A.leaving", "B.enter"}));
+    EXPECT_FALSE(scenes.getEventDispatcher()->isEnabled());
+
+    runner.stepFrames(31);  // 0.5 s and the switch frame
+    EXPECT_EQ(scenes.getRunningScene(), b);
+    EXPECT_EQ(take(), (Journal{"A.exit", "B.entered", "A.cleanup"}));
+    EXPECT_TRUE(scenes.getEventDispatcher()->isEnabled());
+    EXPECT_EQ(scenes.getSceneStack(), (std::vector<Scene*>{b}));
+}
+
+TEST_F(SceneRunnerTest, PushThroughATransitionKeepsTheCoveredScenesWork) {
+    JournalScene* a = scene("A");
+    runner.runScene(a);
+    take();
+    scenes.pushScene(engine::TransitionScene::create(0.1f, scene("B")));
+    runner.stepFrames(10);
+    EXPECT_EQ(take(), (Journal{"A.leaving", "B.enter", "A.exit", "B.entered"}));
+    EXPECT_EQ(scenes.getSceneStack().size(), 2u);
+    scenes.popScene();
+    runner.stepFrames(1);
+    EXPECT_EQ(scenes.getRunningScene(), a);
+}
+
+TEST_F(SceneRunnerTest, PopToLevelThroughATransitionLeavesTheTopSceneAtItsEnd) {
+    JournalScene* root = scene("R");
+    runner.runScene(root);
+    scenes.pushScene(scene("A"));
+    runner.stepFrames(1);
+    take();
+    // The way a pop with a mirrored transition is made: the transition is built on the target,
+    // the stack popped, the pending switch dropped and the top replaced by the transition.
+    auto* transition = engine::TransitionScene::create(0.1f, root);
+    scenes.popToSceneStackLevel(1);
+    scenes.setNextScene(nullptr);
+    scenes.replaceScene(transition);
+    runner.stepFrames(1);
+    EXPECT_EQ(take(), (Journal{"A.leaving", "R.enter"}));
+    runner.stepFrames(10);
+    EXPECT_EQ(scenes.getRunningScene(), root);
+    EXPECT_EQ(take(), (Journal{"A.exit", "R.entered", "A.cleanup"}));
+    EXPECT_EQ(scenes.getSceneStack(), (std::vector<Scene*>{root}));
+}
+
+TEST_F(SceneRunnerTest, ATransitionToTheRunningSceneIsRefused) {
+    JournalScene* a = scene("A");
+    runner.runScene(a);
+    EXPECT_EQ(engine::TransitionScene::create(0.5f, a), nullptr);
+    EXPECT_EQ(engine::TransitionScene::create(0.5f, nullptr), nullptr);
+}
+
+TEST_F(SceneRunnerTest, FrameOrderHooksSchedulerVisitPoolSwitch) {
+    std::vector<std::string> order;
+    int hook = scenes.addFrameHook([&] { order.push_back("hook"); });
+    engine::RefPtr<engine::Node> target(engine::Node::create());
+    scenes.getScheduler()->schedule([&](float) { order.push_back("scheduler"); }, target.get(), 0,
+                                    engine::Scheduler::kRepeatForever, 0, false, "probe");
+    struct Probe : engine::Node {
+        std::vector<std::string>* order;
+        void draw(engine::Renderer*, const engine::AffineTransform&, std::uint32_t) override { order->push_back("notify"); }
+    };
+    auto* probe = new Probe();
+    probe->order = &order;
+    scenes.setNotificationNode(probe);
+    probe->release();
+    runner.stepFrames(2);
+    EXPECT_EQ(order, (std::vector<std::string>{"hook", "scheduler", "notify", "hook", "scheduler", "notify"}));
+
+    order.clear();
+    scenes.removeFrameHook(hook);
+    scenes.pause();
+    runner.stepFrames(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"notify"}));  // paused: no scheduler, still drawn
+    scenes.resume();
+    scenes.stopAnimation();
+    order.clear();
+    runner.stepFrames(3);
+    EXPECT_TRUE(order.empty());  // the frame loop is stopped
+    scenes.startAnimation();
+    runner.stepFrames(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"scheduler", "notify"}));
+}
+
+TEST_F(SceneRunnerTest, HooksAddedOrRemovedWhileHooksRunAreSafe) {
+    int first = 0, second = 0;
+    int secondId = 0;
+    int firstId = scenes.addFrameHook([&] {
+        ++first;
+        if (!secondId) secondId = scenes.addFrameHook([&] { ++second; });
+    });
+    runner.stepFrames(1);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);  // added during the pass: from the next frame on
+    runner.stepFrames(1);
+    EXPECT_EQ(second, 1);
+    scenes.removeFrameHook(firstId);
+    scenes.removeFrameHook(secondId);
+    runner.stepFrames(1);
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(second, 1);
+}
+
+TEST_F(SceneRunnerTest, PurgeRunsEveryRegisteredHookAndSettingsKeepTheirValues) {
+    int purged = 0;
+    scenes.addPurgeHook([&] { ++purged; });
+    scenes.purgeCachedData();
+    EXPECT_EQ(purged, 1);
+    scenes.setAnimationInterval(1.0 / 30);
+    scenes.setAnimationInterval(-1);
+    EXPECT_DOUBLE_EQ(scenes.getAnimationInterval(), 1.0 / 30);
+    scenes.setDisplayStats(true);
+    EXPECT_TRUE(scenes.isDisplayStats());
+}
+
+TEST_F(SceneRunnerTest, AReplacedSchedulerDrivesTheFrame) {
+    struct CappedScheduler : engine::Scheduler {
+        void update(float dt) override { Scheduler::update(dt > 0.2f ? 1.0f / 60 : dt); }
+    };
+    auto* capped = new CappedScheduler();
+    capped->autorelease();
+    engine::ActionManager* actions = scenes.getActionManager();
+    capped->scheduleUpdate(actions, engine::Scheduler::kPrioritySystem, false, [actions](float dt) { actions->update(dt); });
+    scenes.setScheduler(capped);
+    float seen = 0;
+    engine::RefPtr<engine::Node> target(engine::Node::create());
+    capped->scheduleUpdate(target.get(), 0, false, [&](float dt) { seen = dt; });
+    runner.stepFrames(1, 2.0f);
+    EXPECT_FLOAT_EQ(seen, 1.0f / 60);
+    EXPECT_EQ(engine::Node::create()->getScheduler(), capped);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneRunnerTest, TheEndDropsTheNotificationNodeAndEveryScheduledCallback) {
+    runner.runScene(scene("A"));
+    struct Watched : engine::Node {
+        bool* gone;
+        ~Watched() override { *gone = true; }
+    };
+    bool nodeGone = false, holderGone = false;
+    auto* node = new Watched();
+    node->gone = &nodeGone;
+    scenes.setNotificationNode(node);
+    node->release();
+    EXPECT_TRUE(node->isRunning());
+    // A callback that holds an object until the scheduler lets it go.
+    auto* held = new Watched();
+    held->gone = &holderGone;
+    engine::RefPtr<engine::Node> key(engine::Node::create());
+    scenes.getScheduler()->schedule([holder = engine::RefPtr<Watched>(held)](float) {}, key.get(), 1, true, "keep");
+    held->release();
+
+    scenes.end();
+    EXPECT_FALSE(nodeGone);
+    runner.stepFrames(1);
+    EXPECT_TRUE(scenes.hasEnded());
+    EXPECT_TRUE(nodeGone);
+    EXPECT_TRUE(holderGone);
+    EXPECT_EQ(scenes.getNotificationNode(), nullptr);
 }
 
 }  // namespace
