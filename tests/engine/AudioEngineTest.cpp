@@ -197,3 +197,31 @@ TEST_F(AudioEngineTest, BufferIsShortEnoughForATapToSoundInItsFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AudioEngineWithoutDevice, CallsAreRecordedAndReturnNothing) {
+    auto& audio = engine::AudioEngine::instance();
+    audio.shutdown();
+    const char* saved = std::getenv("SDL_AUDIODRIVER");
+    const std::string savedDriver = saved ? saved : "";
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    char pattern[] = "/tmp/blockgrin-nodevice-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string tone = std::string(pattern) + "/tone.wav";
+    writeTone(tone, 0.2, 22050, 1);
+    audio.recorder().clear();
+    EXPECT_FALSE(audio.isDeviceOpen());
+    EXPECT_EQ(audio.playEffect(tone), 0u);
+    audio.playBackgroundMusic(tone, true);
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+    audio.stopAllEffects();
+    EXPECT_EQ(audio.bufferMilliseconds(), 0.0);
+    ASSERT_EQ(audio.recorder().calls().size(), 3u);
+    EXPECT_FALSE(audio.recorder().calls()[0].ok);
+    audio.shutdown();
+    std::system((std::string("rm -rf ") + pattern).c_str());
+    if (saved) ::setenv("SDL_AUDIODRIVER", savedDriver.c_str(), 1); else ::unsetenv("SDL_AUDIODRIVER");
+}
+
+}  // namespace

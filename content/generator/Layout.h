@@ -1,0 +1,52 @@
+#pragma once
+// The layout description: which pieces each sheet holds, how each piece looks and where it sits
+// on the design canvas. See content/layout.txt for the syntax.
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace content {
+
+/// One piece: a picture that is packed into a sheet and keeps its place on the canvas.
+struct Piece {
+    std::string name;       ///< the png1 name, e.g. "p1-08.png1"
+    std::string frame;      ///< the frame key in the sheet: the name without the final "1"
+    std::string kind;       ///< how it is drawn (logo, button, icon, banner, help, badge, ...)
+    int width = 0, height = 0;  ///< the drawn size in design units
+    float fx = 0.5f, fy = 0.5f; ///< the centre as fractions of the visible screen
+    std::map<std::string, std::string> attrs;  ///< text, color, icon, ...
+    int line = 0;           ///< where it was described
+    std::string attr(const std::string& key, const std::string& fallback = "") const;
+};
+
+struct Sheet {
+    std::string plist;      ///< resource path of the sheet, e.g. "sheets/title.plist"
+    std::vector<Piece> pieces;
+};
+
+/// A page of the game as the contact sheet shows it: pieces in place over a background colour.
+struct PagePreview {
+    std::string name;
+    std::string background;  ///< a colour "#RRGGBB" or a picture name of the tree
+    std::vector<std::string> pieces;
+};
+
+struct Layout {
+    int canvasWidth = 720, canvasHeight = 1280;
+    float gateX = 0, gateY = 160, gateWidth = 720, gateHeight = 960;
+    std::vector<Sheet> sheets;
+    std::vector<PagePreview> pages;
+
+    /// Reads a layout file; false with messages naming the line on any error.
+    bool load(const std::string& path);
+    /// Parses layout text; `source` names it in messages.
+    bool parse(const std::string& text, const std::string& source);
+    const Piece* find(const std::string& name) const;
+
+    /// Canvas position (y up, origin bottom-left) of a point at screen fractions.
+    float canvasX(float fx) const { return gateX + fx * gateWidth; }
+    float canvasY(float fy) const { return gateY + fy * gateHeight; }
+};
+
+}  // namespace content
