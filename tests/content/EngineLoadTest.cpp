@@ -4,16 +4,34 @@
 #include <gtest/gtest.h>
 
 #include "content/support/ContentFiles.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/BitmapFont.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 
 using namespace content_test;
 
-TEST(EngineLoad, SheetFramesKeepTheirTrimmedRectanglesOffsetsAndCanvas) {
-    engine::FileUtils::instance().setSearchPaths({resourceDir()});
+namespace {
+
+// The engine's caches keep what they load for the process; each test empties them again and
+// drains the autorelease pool as a frame would.
+class EngineLoad : public ::testing::Test {
+protected:
+    void SetUp() override { engine::FileUtils::instance().setSearchPaths({resourceDir()}); }
+    void TearDown() override {
+        engine::SpriteFrameCache::instance().removeSpriteFrames();
+        engine::BitmapFont::purgeCache();
+        engine::TextureCache::instance().removeAllTextures();
+        engine::AutoreleasePool::instance().drain();
+    }
+};
+
+}  // namespace
+
+TEST_F(EngineLoad, SheetFramesKeepTheirTrimmedRectanglesOffsetsAndCanvas) {
     auto& cache = engine::SpriteFrameCache::instance();
     int sheets = 0, frames = 0;
     for (const std::string& path : resourceList()) {
@@ -47,8 +65,7 @@ TEST(EngineLoad, SheetFramesKeepTheirTrimmedRectanglesOffsetsAndCanvas) {
     EXPECT_GE(frames, 50);
 }
 
-TEST(EngineLoad, BitmapFontsLoadWithTheirPagesAndGlyphs) {
-    engine::FileUtils::instance().setSearchPaths({resourceDir()});
+TEST_F(EngineLoad, BitmapFontsLoadWithTheirPagesAndGlyphs) {
     for (int size : {32, 64, 128}) {
         std::string path = "fonts/e-" + std::to_string(size) + ".fnt";
         engine::BitmapFont* font = engine::BitmapFont::load(path);
