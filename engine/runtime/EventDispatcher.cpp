@@ -234,13 +234,6 @@ void EventDispatcher::assignSceneGraphOrder() {
     unsigned stamp = orderStamp_;
     // Drawing order: children below zero, the node, the other children.
     auto walk = [&next, stamp](auto&& self, Node* node) -> void {
-        if (auto* transition = dynamic_cast<TransitionScene*>(node)) {
-            node->eventOrder_ = next++;
-            node->eventOrderStamp_ = stamp;
-            if (transition->getOutScene()) self(self, transition->getOutScene());
-            if (transition->getInScene()) self(self, transition->getInScene());
-            return;
-        }
         node->sortAllChildren();
         const auto& children = node->getChildren();
         std::size_t i = 0;
@@ -249,7 +242,14 @@ void EventDispatcher::assignSceneGraphOrder() {
         node->eventOrderStamp_ = stamp;
         for (; i < children.size(); ++i) self(self, children[i]);
     };
-    if (Scene* scene = SceneRunner::instance().getRunningScene()) walk(walk, scene);
+    if (Scene* scene = SceneRunner::instance().getRunningScene()) {
+        walk(walk, scene);
+        // A transition draws the scenes it leaves and brings after itself.
+        if (auto* transition = dynamic_cast<TransitionScene*>(scene)) {
+            if (transition->getOutScene()) walk(walk, transition->getOutScene());
+            if (transition->getInScene()) walk(walk, transition->getInScene());
+        }
+    }
     // Nodes outside the running scene go last (their listeners do not fire anyway).
     for (EventListener* listener : oneByOne_)
         if (listener->node_ && listener->registered_ && listener->node_->eventOrderStamp_ != stamp)
