@@ -36,7 +36,7 @@ public:
     /// Starts `action` on `target` (calls action->startWithTarget(target)) and retains it. An
     /// action that is already running in a manager is refused with a log line.
     void addAction(Action* action, Node* target, bool paused);
-    /// Removes a running action (it is not stopped further; it just stops being stepped).
+    /// Removes a running action; it is released without a call to its stop().
     void removeAction(Action* action);
     /// Removes every action of `target`.
     void removeAllActionsFromTarget(Node* target);

@@ -333,6 +333,93 @@ TEST_F(ActionTest, ReverseAndCloneOfComposites) {
     EXPECT_EQ(copy->getScaleX(), 2);
 }
 
+// The framework builds its own action types on these: a zero-length filler and a sequence type
+// of its own, made through the protected construction steps.
+class Filler : public FiniteTimeAction {
+public:
+    static Filler* create() {
+        auto* filler = new Filler();
+        filler->autorelease();
+        return filler;
+    }
+    Filler* clone() const override { return create(); }
+    Filler* reverse() const override { return create(); }
+    void step(float) override {}
+    void update(float) override {}
+};
+
+class OwnSequence : public Sequence {
+public:
+    static OwnSequence* createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b) {
+        auto* sequence = new OwnSequence();
+        if (!sequence->initWithTwoActions(a, b)) {
+            delete sequence;
+            return nullptr;
+        }
+        sequence->autorelease();
+        return sequence;
+    }
+    OwnSequence* clone() const override {
+        return createWithTwoActions(getFirstAction()->clone(), getSecondAction()->clone());
+    }
+    OwnSequence* reverse() const override {
+        return createWithTwoActions(getSecondAction()->reverse(), getFirstAction()->reverse());
+    }
+};
+
+TEST_F(ActionTest, SubclassesBuildOnSequenceAndFiniteTimeAction) {
+    Node* node = makeNode();
+    OwnSequence* sequence = OwnSequence::createWithTwoActions(MoveBy::create(0.5f, Vec2(6, 0)), Filler::create());
+    ASSERT_NE(sequence, nullptr);
+    EXPECT_FLOAT_EQ(sequence->getDuration(), 0.5f);
+    node->runAction(sequence);
+    frames(2, 0.25f);
+    EXPECT_EQ(node->getPosition(), Vec2(6, 0));
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    node->runAction(sequence->clone()->reverse());
+    frames(2, 0.25f);
+    EXPECT_EQ(node->getPosition(), Vec2(0, 0));
+    // A filler alone is done at once.
+    node->runAction(Filler::create());
+    frames(1, 0.25f);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
+// The runner's scheduler replaced by one that caps a stalled frame: delays and calls keep their
+// rhythm at 60 frames per second, and a two-second stall advances them by 1/60 s only.
+class StallCappedScheduler : public Scheduler {
+public:
+    void update(float dt) override { Scheduler::update(dt > 0.2f ? 0.016666668f : dt); }
+};
+
+TEST(ActionsOnTheRunner, CappedSchedulerDrivesDelaysAndCalls) {
+    HeadlessRunner runner(Size(720, 1280));
+    SceneRunner& scenes = SceneRunner::instance();
+    auto* capped = new StallCappedScheduler();
+    ActionManager* actions = scenes.getActionManager();
+    capped->scheduleUpdate(actions, Scheduler::kPrioritySystem, false, [actions](float dt) { actions->update(dt); });
+    scenes.setScheduler(capped);
+    capped->release();
+
+    Scene* scene = Scene::create();
+    runner.runScene(scene);
+    std::vector<float> calls;
+    scene->runAction(RepeatForever::create(
+        Sequence::create({DelayTime::create(2.0f), CallFunc::create([&] { calls.push_back(2.0f); })})));
+    runner.stepFrames(119);
+    EXPECT_TRUE(calls.empty());
+    runner.stepFrames(1);
+    EXPECT_EQ(calls.size(), 1u);
+    runner.stepFrames(120);
+    EXPECT_EQ(calls.size(), 2u);
+
+    Node* stalled = Node::create();
+    scene->addChild(stalled);
+    stalled->runAction(MoveBy::create(1, Vec2(60, 0)));
+    runner.stepFrames(1, 2.0f);
+    EXPECT_NEAR(stalled->getPositionX(), 1.0f, 1e-4);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Tween and follow
 
