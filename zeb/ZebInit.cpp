@@ -18,6 +18,7 @@
 #include "zeb/ZebAd.h"
 #include "zeb/ZebFile.h"
 #include "zeb/ZebHeartBeat.h"
+#include "zeb/ZebHook.h"
 #include "zeb/ZebIni.h"
 #include "zeb/ZebText.h"
 
