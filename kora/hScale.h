@@ -3,12 +3,13 @@
 // wobbles the X and Y scale of each node inserted into it by 3 % (X with 5, Y with 7 quarter
 // turns per period), after a per-node delay and a short ease-in from the node's own scale.
 //
-// Run it on the page and insert the buttons. Entries whose nodes are gone or not running are
-// dropped; the action ends at the first step that has no entry left (unless made persistent).
+// It is a follow action used only for its per-frame step: run it on the page and insert the
+// buttons. Entries whose nodes are gone or not running are dropped; the action ends at the
+// first step that has no entry left (unless made persistent).
 
 #include <map>
 
-#include "engine/actions/Action.h"
+#include "engine/actions/Follow.h"
 #include "kora/hSaveRef.h"
 
 namespace engine {
@@ -29,7 +30,7 @@ struct hScaleData {
     bool started = false;
 };
 
-class hScale : public engine::Action {
+class hScale : public engine::Follow {
 public:
     /// A new breathing action without entries (autoreleased).
     static hScale* create();

@@ -1,0 +1,267 @@
+#include "engine/host/DesktopHost.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+#include "engine/runtime/Application.h"
+#include "engine/runtime/EventDispatcher.h"
+#include "engine/runtime/GLView.h"
+#include "engine/runtime/SceneRunner.h"
+
+namespace engine {
+
+namespace {
+
+void report(const std::string& text) { std::fprintf(stderr, "blockgrin: %s\n", text.c_str()); }
+
+/// A portrait 9:16 frame that fits the usable screen.
+Size fittedFrame() {
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0) return Size(450, 800);
+    int h = int(usable.h * 0.9);
+    int w = h * 9 / 16;
+    if (w > usable.w) {
+        w = int(usable.w * 0.9);
+        h = w * 16 / 9;
+    }
+    return Size(float(std::max(w, 90)), float(std::max(h, 160)));
+}
+
+class TouchInput {
+public:
+    void begin(int id, float x, float y) { send(&EventDispatcher::handleTouchesBegin, id, x, y); }
+    void move(int id, float x, float y) { send(&EventDispatcher::handleTouchesMove, id, x, y); }
+    void end(int id, float x, float y) { send(&EventDispatcher::handleTouchesEnd, id, x, y); }
+
+    /// A small id for a touch-screen finger (the mouse is 0).
+    int fingerId(SDL_FingerID finger, bool add) {
+        auto it = fingers_.find(finger);
+        if (it != fingers_.end()) return it->second;
+        if (!add) return -1;
+        int id = 1;
+        for (bool taken = true; taken; ++id) {
+            taken = false;
+            for (auto& [f, used] : fingers_) taken |= used == id;
+            if (!taken) break;
+        }
+        fingers_[finger] = id;
+        return id;
+    }
+    void dropFinger(SDL_FingerID finger) { fingers_.erase(finger); }
+
+private:
+    using Handler = void (EventDispatcher::*)(int, const int[], const float[], const float[]);
+    static void send(Handler handler, int id, float x, float y) {
+        EventDispatcher* dispatcher = SceneRunner::instance().getEventDispatcher();
+        if (dispatcher) (dispatcher->*handler)(1, &id, &x, &y);
+    }
+    std::map<SDL_FingerID, int> fingers_;
+};
+
+}  // namespace
+
+DesktopHost::DesktopHost(HostOptions options) : options_(std::move(options)) {}
+
+DesktopHost::~DesktopHost() = default;
+
+int DesktopHost::run() {
+    if (options_.headless) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        options_.fixedStep = true;
+    } else {
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        const char* x11 = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if ((!driver || !*driver) && (!x11 || !*x11) && (!wayland || !*wayland)) {
+            report("no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                   "run with --headless to draw offscreen");
+            return 1;
+        }
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        report(std::string("the display could not be opened: ") + SDL_GetError() +
+               (options_.headless ? "" : "; run with --headless to draw offscreen"));
+        return 1;
+    }
+    if (!options_.dataDir.empty()) FileUtils::instance().setWritablePath(options_.dataDir);
+    if (!options_.audioLog.empty() && !AudioEngine::instance().recorder().setLogFile(options_.audioLog)) {
+        report("the audio log \"" + options_.audioLog + "\" cannot be written");
+        SDL_Quit();
+        return 1;
+    }
+    std::vector<ScriptedTouch> script;
+    if (!options_.inputFile.empty()) {
+        std::string error;
+        if (!readTouchScript(options_.inputFile, script, error)) {
+            report("--input " + error);
+            SDL_Quit();
+            return 2;
+        }
+        std::stable_sort(script.begin(), script.end(),
+                         [](const ScriptedTouch& a, const ScriptedTouch& b) { return a.frame < b.frame; });
+    }
+
+    Size frame = options_.frameSize;
+    if (frame.isZero()) frame = options_.headless ? Size(720, 1280) : fittedFrame();
+    Uint32 flags = options_.headless ? SDL_WINDOW_HIDDEN : (SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* window = SDL_CreateWindow("Blockgrin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          int(frame.width), int(frame.height), flags);
+    if (!window) {
+        report(std::string("no window: ") + SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    std::unique_ptr<Renderer> renderer = Renderer::createForWindow(window);
+    if (!renderer) {
+        report("no renderer for the window");
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return 1;
+    }
+    SceneRunner& runner = SceneRunner::instance();
+    RefPtr<GLView> view(GLView::create("Blockgrin"));
+    view->setFrameSize(renderer->getOutputSize());
+    runner.setGLView(view.get());
+    renderer->attachToSceneRunner();
+
+    // A start scene given by the program (the sample) takes the place of the application.
+    Application* app = start_ ? nullptr : Application::instance();
+    if (app) {
+        if (!app->launch()) {
+            report("the application did not start");
+            renderer.reset();
+            SDL_DestroyWindow(window);
+            SDL_Quit();
+            return 1;
+        }
+    } else if (start_) {
+        start_();
+    } else {
+        report("no application and no scene to show");
+    }
+
+    int status = 0;
+    TouchInput touches;
+    bool mouseDown = false;
+    bool background = false;
+    std::size_t nextScripted = 0;
+    Uint64 frequency = SDL_GetPerformanceFrequency();
+    Uint64 last = SDL_GetPerformanceCounter();
+    auto toFrame = [&](int wx, int wy) {
+        // Window coordinates to frame pixels (they differ on high-density screens).
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(window, &ww, &wh);
+        Size out = renderer->getOutputSize();
+        return Vec2(float(wx) * out.width / float(std::max(ww, 1)), float(wy) * out.height / float(std::max(wh, 1)));
+    };
+    auto goBackground = [&] {
+        if (background || !app) return;
+        background = true;
+        app->enterBackground();
+    };
+    auto goForeground = [&] {
+        if (!background || !app) return;
+        background = false;
+        app->enterForeground();
+    };
+
+    bool quit = false;
+    for (long index = 0; !quit && (options_.frames < 0 || index < options_.frames); ++index) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+                case SDL_QUIT: quit = true; break;
+                case SDL_WINDOWEVENT:
+                    switch (e.window.event) {
+                        case SDL_WINDOWEVENT_MINIMIZED:
+                        case SDL_WINDOWEVENT_FOCUS_LOST: goBackground(); break;
+                        case SDL_WINDOWEVENT_RESTORED:
+                        case SDL_WINDOWEVENT_FOCUS_GAINED: goForeground(); break;
+                        case SDL_WINDOWEVENT_SIZE_CHANGED: view->setFrameSize(renderer->getOutputSize()); break;
+                        case SDL_WINDOWEVENT_CLOSE: quit = true; break;
+                        default: break;
+                    }
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                    mouseDown = true;
+                    touches.begin(0, toFrame(e.button.x, e.button.y).x, toFrame(e.button.x, e.button.y).y);
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown) break;
+                    touches.move(0, toFrame(e.motion.x, e.motion.y).x, toFrame(e.motion.x, e.motion.y).y);
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown) break;
+                    mouseDown = false;
+                    touches.end(0, toFrame(e.button.x, e.button.y).x, toFrame(e.button.x, e.button.y).y);
+                    break;
+                case SDL_FINGERDOWN:
+                case SDL_FINGERMOTION:
+                case SDL_FINGERUP: {
+                    Size out = renderer->getOutputSize();
+                    float x = e.tfinger.x * out.width, y = e.tfinger.y * out.height;
+                    int id = touches.fingerId(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+                    if (id < 0) break;
+                    if (e.type == SDL_FINGERDOWN) touches.begin(id, x, y);
+                    else if (e.type == SDL_FINGERMOTION) touches.move(id, x, y);
+                    else {
+                        touches.end(id, x, y);
+                        touches.dropFinger(e.tfinger.fingerId);
+                    }
+                    break;
+                }
+                default: break;
+            }
+        }
+        if (quit) break;
+        for (; nextScripted < script.size() && script[nextScripted].frame <= index; ++nextScripted) {
+            const ScriptedTouch& t = script[nextScripted];
+            if (t.kind == ScriptedTouch::Kind::Down) touches.begin(t.id, t.x, t.y);
+            else if (t.kind == ScriptedTouch::Kind::Move) touches.move(t.id, t.x, t.y);
+            else touches.end(t.id, t.x, t.y);
+        }
+
+        Uint64 now = SDL_GetPerformanceCounter();
+        float dt = options_.fixedStep ? 1.0f / 60 : float(double(now - last) / double(frequency));
+        last = now;
+        runner.step(dt);
+
+        for (const auto& shot : options_.screenshots) {
+            if (shot.frame != index) continue;
+            Image* image = renderer->captureFrame();
+            if (!image || !image->saveToFile(shot.file)) {
+                report("frame " + std::to_string(index) + " could not be saved to \"" + shot.file + "\"");
+                status = 1;
+            }
+        }
+        if (runner.hasEnded()) break;
+
+        if (!options_.headless) {
+            // Pace the loop at the frame interval.
+            double interval = runner.getAnimationInterval();
+            double spent = double(SDL_GetPerformanceCounter() - now) / double(frequency);
+            if (spent < interval) SDL_Delay(Uint32((interval - spent) * 1000));
+        }
+    }
+
+    runner.reset();
+    renderer.reset();
+    runner.setGLView(nullptr);
+    AudioEngine::instance().recorder().setLogFile("");
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return status;
+}
+
+}  // namespace engine

@@ -1,0 +1,168 @@
+#include "engine/host/HostOptions.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+namespace {
+bool wholeNumber(const char* text, long low, long high, long& out) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (*end != '\0' || v < low || v > high) return false;
+    out = v;
+    return true;
+}
+}  // namespace
+
+const char* HostOptions::usage() {
+    return "usage: blockgrin [options]\n"
+           "  --headless            draw offscreen, use SDL's dummy audio, step 1/60 s per frame\n"
+           "  --frames N            run N frames, then quit\n"
+           "  --fixed-step          advance every frame by 1/60 s whatever the clock says\n"
+           "  --screenshot N:FILE   save frame N (counting from 0) as a PNG file; repeatable\n"
+           "  --input FILE          scripted touches, one a line: FRAME down|move|up ID X Y (view pixels)\n"
+           "  --size WxH            frame size in pixels\n"
+           "  --data-dir DIR        where the settings store and saved files live\n"
+           "  --audio-log FILE      write every audio call to FILE, one line each\n"
+           "  --sample              show the engine's sample scene\n"
+           "  --help                show this text\n";
+}
+
+bool HostOptions::parse(int argc, char** argv, HostOptions& out, std::string& error) {
+    out = HostOptions();
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](const char* what) -> const char* {
+            if (i + 1 >= argc) {
+                error = arg + " needs " + what;
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (arg == "--headless") {
+            out.headless = true;
+            out.fixedStep = true;
+        } else if (arg == "--fixed-step") {
+            out.fixedStep = true;
+        } else if (arg == "--sample") {
+            out.sample = true;
+        } else if (arg == "--frames") {
+            const char* v = value("a number of frames");
+            if (!v) return false;
+            if (!wholeNumber(v, 0, 100'000'000, out.frames)) {
+                error = std::string("--frames wants a whole number from 0 to 100000000, not \"") + v + "\"";
+                return false;
+            }
+        } else if (arg == "--screenshot") {
+            const char* v = value("FRAME:FILE");
+            if (!v) return false;
+            const char* colon = std::strchr(v, ':');
+            long frame = 0;
+            if (!colon || colon[1] == '\0' || !wholeNumber(std::string(v, colon).c_str(), 0, 100'000'000, frame)) {
+                error = std::string("--screenshot wants FRAME:FILE, not \"") + v + "\"";
+                return false;
+            }
+            out.screenshots.push_back({frame, colon + 1});
+        } else if (arg == "--input") {
+            const char* v = value("a file");
+            if (!v) return false;
+            out.inputFile = v;
+        } else if (arg == "--size") {
+            const char* v = value("WxH");
+            if (!v) return false;
+            const char* x = std::strchr(v, 'x');
+            long w = 0, h = 0;
+            if (!x || !wholeNumber(std::string(v, x).c_str(), 16, 16384, w) || !wholeNumber(x + 1, 16, 16384, h)) {
+                error = std::string("--size wants WIDTHxHEIGHT in pixels (16 to 16384), not \"") + v + "\"";
+                return false;
+            }
+            out.frameSize = Size(float(w), float(h));
+        } else if (arg == "--data-dir") {
+            const char* v = value("a folder");
+            if (!v) return false;
+            if (!*v) {
+                error = "--data-dir wants a folder";
+                return false;
+            }
+            out.dataDir = v;
+        } else if (arg == "--audio-log") {
+            const char* v = value("a file");
+            if (!v) return false;
+            if (!*v) {
+                error = "--audio-log wants a file";
+                return false;
+            }
+            out.audioLog = v;
+        } else {
+            error = "unknown option \"" + arg + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool parseTouchScript(const std::string& text, std::vector<ScriptedTouch>& out, std::string& error) {
+    out.clear();
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        std::size_t start = line.find_first_not_of(" \t\r");
+        if (start == std::string::npos || line[start] == '#') continue;
+        std::istringstream fields(line);
+        std::string frame, kind, id, x, y, extra;
+        fields >> frame >> kind >> id >> x >> y;
+        bool complete = !y.empty() && !(fields >> extra);
+        ScriptedTouch t;
+        long frameNumber = 0, idNumber = 0;
+        char* end = nullptr;
+        bool ok = complete && wholeNumber(frame.c_str(), 0, 100'000'000, frameNumber) &&
+                  wholeNumber(id.c_str(), 0, 1000, idNumber);
+        if (ok) {
+            t.x = std::strtof(x.c_str(), &end);
+            ok = *end == '\0' && std::isfinite(t.x);
+        }
+        if (ok) {
+            t.y = std::strtof(y.c_str(), &end);
+            ok = *end == '\0' && std::isfinite(t.y);
+        }
+        if (ok) {
+            if (kind == "down") t.kind = ScriptedTouch::Kind::Down;
+            else if (kind == "move") t.kind = ScriptedTouch::Kind::Move;
+            else if (kind == "up") t.kind = ScriptedTouch::Kind::Up;
+            else ok = false;
+        }
+        if (!ok) {
+            error = "line " + std::to_string(number) + ": \"" + line +
+                    "\" is not \"FRAME down|move|up ID X Y\" (whole FRAME and ID, numbers X and Y)";
+            return false;
+        }
+        t.frame = frameNumber;
+        t.id = int(idNumber);
+        out.push_back(t);
+    }
+    return true;
+}
+
+bool readTouchScript(const std::string& path, std::vector<ScriptedTouch>& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read \"" + path + "\"";
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!parseTouchScript(text.str(), out, error)) {
+        error = path + ", " + error;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+#pragma once
+// The desktop program's own options (not the game's) and the scripted touches of --input.
+
+#include <string>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+
+namespace engine {
+
+struct HostOptions {
+    bool headless = false;          ///< offscreen drawing, SDL's dummy audio, fixed steps
+    long frames = -1;               ///< run this many frames, then quit (-1: until closed)
+    bool fixedStep = false;         ///< every frame advances 1/60 s whatever the clock says
+    struct Screenshot {
+        long frame;
+        std::string file;
+    };
+    std::vector<Screenshot> screenshots;  ///< frames saved as PNG (frames count from 0)
+    std::string inputFile;          ///< scripted touches
+    Size frameSize;                 ///< zero: fit the screen (720 x 1280 headless)
+    std::string dataDir;            ///< where the settings store and saved files live
+    std::string audioLog;           ///< every audio call, one line each
+    bool sample = false;            ///< show the engine's sample scene
+
+    /// Reads the options; false with a message in `error` for a wrong one.
+    static bool parse(int argc, char** argv, HostOptions& out, std::string& error);
+    /// The usage text.
+    static const char* usage();
+};
+
+/// One scripted touch: "FRAME down|move|up ID X Y" (view pixels), delivered before that frame.
+struct ScriptedTouch {
+    enum class Kind { Down, Move, Up };
+    long frame = 0;
+    Kind kind = Kind::Down;
+    int id = 0;
+    float x = 0, y = 0;
+};
+
+/// Reads a touch script: one event a line; blank lines and lines starting with '#' are skipped.
+/// False with a message naming the line in `error` when a line is wrong or the file unreadable.
+bool readTouchScript(const std::string& path, std::vector<ScriptedTouch>& out, std::string& error);
+/// The same on text (for tests).
+bool parseTouchScript(const std::string& text, std::vector<ScriptedTouch>& out, std::string& error);
+
+}  // namespace engine

@@ -1,0 +1,123 @@
+// The desktop program as a whole: the sample headless with a screenshot, scripted touches, and
+// the answers to wrong options, bad scripts and a missing display.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "engine/render/Image.h"
+#include "engine/io/FileUtils.h"
+
+namespace {
+
+/// The program of the same build: tests/test_e2e -> app/blockgrin.
+std::string program() {
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+    return (self.parent_path().parent_path() / "app" / "blockgrin").string();
+}
+
+struct Result {
+    int status;
+    std::string output;
+};
+
+/// Runs the program with `args` (and `env` before it), output and errors together.
+Result run(const std::string& args, const std::string& env = "") {
+    std::string command = env + " '" + program() + "' " + args + " 2>&1";
+    Result result{-1, ""};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return result;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) result.output += buffer;
+    int raw = pclose(pipe);
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return result;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = (std::filesystem::temp_directory_path() / ("blockgrin-e2e-" + std::string(info->name()) + "-" +
+                                                         std::to_string(::getpid())))
+                  .string() + "/";
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string dir;
+};
+
+TEST_F(ProgramTest, SampleRunsHeadlessAndItsScreenshotIsNotBlank) {
+    Result r = run("--headless --sample --frames 60 --screenshot 59:" + dir + "out.png --data-dir " + dir + "data");
+    ASSERT_EQ(r.status, 0) << r.output;
+    engine::RefPtr<engine::Image> image(engine::Image::create());
+    ASSERT_TRUE(image->initWithImageFile(dir + "out.png")) << r.output;
+    EXPECT_EQ(image->getWidth(), 720);
+    EXPECT_EQ(image->getHeight(), 1280);
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < image->getHeight(); y += 7)
+        for (int x = 0; x < image->getWidth(); x += 7) colours.insert(image->pixelAt(x, y));
+    EXPECT_GT(colours.size(), 40u) << "the screenshot looks blank";
+    EXPECT_TRUE(std::filesystem::exists(dir + "data/sample/sheet.plist"));
+}
+
+TEST_F(ProgramTest, SizeAndScriptedTouchesAreTaken) {
+    std::ofstream(dir + "touches.txt") << "# a tap\n2 down 0 100 200\n\n3 move 0 110 200\n4 up 0 110 200\n";
+    Result r = run("--headless --sample --size 360x640 --frames 6 --input " + dir + "touches.txt --screenshot 5:" +
+                   dir + "small.png --data-dir " + dir + "data");
+    ASSERT_EQ(r.status, 0) << r.output;
+    engine::RefPtr<engine::Image> image(engine::Image::create());
+    ASSERT_TRUE(image->initWithImageFile(dir + "small.png"));
+    EXPECT_EQ(image->getWidth(), 360);
+    EXPECT_EQ(image->getHeight(), 640);
+}
+
+TEST_F(ProgramTest, TouchingTheSamplePlaysANote) {
+    std::ofstream(dir + "touches.txt") << "2 down 0 100 200\n3 up 0 100 200\n4 down 1 600 900\n5 up 1 600 900\n";
+    Result r = run("--headless --sample --frames 8 --input " + dir + "touches.txt --audio-log " + dir +
+                   "audio.log --data-dir " + dir + "data");
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::ifstream log(dir + "audio.log");
+    int notes = 0;
+    for (std::string line; std::getline(log, line);) {
+        if (line.rfind("playEffect ", 0) == 0 && line.find("tap.wav") != std::string::npos) {
+            EXPECT_NE(line.find(" ok=1"), std::string::npos) << line;
+            EXPECT_EQ(line.find(" id=0 "), std::string::npos) << line;
+            ++notes;
+        }
+    }
+    EXPECT_EQ(notes, 2) << r.output;
+}
+
+TEST_F(ProgramTest, WrongOptionsGetTheUsageAndStatus2) {
+    for (const char* args : {"--bogus", "--frames", "--frames -3", "--frames ten", "--screenshot 5", "--size 10by20",
+                             "--screenshot x:out.png", "--data-dir"}) {
+        Result r = run(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_NE(r.output.find("usage: blockgrin"), std::string::npos) << args << ": " << r.output;
+    }
+}
+
+TEST_F(ProgramTest, BadScriptLineIsNamed) {
+    std::ofstream(dir + "bad.txt") << "1 down 0 10 10\n2 jump 0 10 10\n";
+    Result r = run("--headless --sample --frames 3 --input " + dir + "bad.txt --data-dir " + dir + "data");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.output.find("line 2"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("jump"), std::string::npos) << r.output;
+}
+
+TEST_F(ProgramTest, NoDisplayWithoutHeadlessSaysSo) {
+    Result r = run("--sample --frames 1", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
+}
+
+}  // namespace
