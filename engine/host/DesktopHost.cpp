@@ -256,11 +256,14 @@ int DesktopHost::run() {
     }
 
     runner.reset();
-    renderer.reset();
+    renderer->detachFromSceneRunner();
     runner.setGLView(nullptr);
     AudioEngine::instance().recorder().setLogFile("");
-    SDL_DestroyWindow(window);
-    SDL_Quit();
+    // The window and its renderer stay until the process ends: destroying them unloads the GL
+    // driver, whose own allocations then show up as leaks nobody can attribute.
+    SDL_HideWindow(window);
+    static Renderer* keptUntilExit = nullptr;
+    keptUntilExit = renderer.release();
     return status;
 }
 

@@ -120,17 +120,21 @@ bool ParticleSystem::initWithDictionary(const PlistDictionary& d, const std::str
         const PlistValue* v = desc.find(key);
         return v ? finite(v->asFloat()) : fallback;
     };
+    auto i = [&](const char* key, int fallback = 0) {
+        const PlistValue* v = desc.find(key);
+        return v ? v->asInt() : fallback;  // clamped into int's range
+    };
     if (!desc.find("maxParticles")) {
         logLine("ParticleSystem: the description has no maxParticles");
         return false;
     }
-    if (!initWithTotalParticles(int(f("maxParticles")))) return false;
+    if (!initWithTotalParticles(i("maxParticles"))) return false;
 
     angle_ = f("angle");
     angleVar_ = f("angleVariance");
     duration_ = f("duration", kDurationInfinity);
-    blend_ = {BlendFunc::factorFromGL(int(f("blendFuncSource", 1)), BlendFactor::One),
-              BlendFunc::factorFromGL(int(f("blendFuncDestination", 0x303)), BlendFactor::OneMinusSrcAlpha)};
+    blend_ = {BlendFunc::factorFromGL(i("blendFuncSource", 1), BlendFactor::One),
+              BlendFunc::factorFromGL(i("blendFuncDestination", 0x303), BlendFactor::OneMinusSrcAlpha)};
     startColor_ = {f("startColorRed"), f("startColorGreen"), f("startColorBlue"), f("startColorAlpha")};
     startColorVar_ = {f("startColorVarianceRed"), f("startColorVarianceGreen"), f("startColorVarianceBlue"),
                       f("startColorVarianceAlpha")};
@@ -147,9 +151,9 @@ bool ParticleSystem::initWithDictionary(const PlistDictionary& d, const std::str
     startSpinVar_ = f("rotationStartVariance");
     endSpin_ = f("rotationEnd");
     endSpinVar_ = f("rotationEndVariance");
-    int positionType = int(f("positionType"));
+    int positionType = i("positionType");
     positionType_ = positionType == 1 ? PositionType::Relative : positionType == 2 ? PositionType::Grouped : PositionType::Free;
-    int type = int(f("emitterType"));
+    int type = i("emitterType");
     if (type != 0 && type != 1) {
         logLine("ParticleSystem: emitterType %d is neither gravity (0) nor radius (1)", type);
         return false;
