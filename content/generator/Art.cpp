@@ -124,7 +124,8 @@ Canvas logo(const Piece& p) {
                                    shape::roundRect(cx, cy, tileW / 2 - 6, tileH / 2 - 7, 5)),
                    kInk);
         TextStyle style;
-        style.size = static_cast<int>(tileH * 0.62f);
+        style.size = static_cast<int>(tileH * 0.55f);
+        style.size = Canvas::fitSize("M", static_cast<int>(tileW - 18), style);
         style.color = dark ? kWhite : kInk;
         int w = 0, h = 0;
         std::string letter(1, text[i]);

@@ -335,11 +335,9 @@ bool writeSounds(Tree& tree) {
     bool ok = true;
     for (const auto& [path, samples] : gameSounds()) {
         bool mp3 = path.size() > 4 && path.compare(path.size() - 4, 4, ".mp3") == 0;
-        std::vector<std::uint8_t> bytes = mp3 ? encodeMp3(samples, path.find("_bg") != std::string::npos ||
-                                                                       path.find("sbgmusic") != std::string::npos
-                                                                   ? 128
-                                                                   : 96)
-                                              : encodeWav(samples);
+        // The looping tracks get a little more room than the short notes and pops.
+        bool track = samples.size() > static_cast<size_t>(3 * kSampleRate);
+        std::vector<std::uint8_t> bytes = mp3 ? encodeMp3(samples, track ? 128 : 96) : encodeWav(samples);
         if (bytes.empty()) {
             std::fprintf(stderr, "content: cannot encode %s\n", path.c_str());
             ok = false;

@@ -286,6 +286,15 @@ void Canvas::draw(const Canvas& o, float ox, float oy, float scale, float opacit
     }
 }
 
+void Canvas::drawAdditive(const Canvas& o, int ox, int oy) {
+    for (int y = std::max(0, oy); y < std::min(h_, oy + o.h_); ++y)
+        for (int x = std::max(0, ox); x < std::min(w_, ox + o.w_); ++x) {
+            const float* s = o.pixel(x - ox, y - oy);
+            float* p = &px_[(static_cast<size_t>(y) * w_ + x) * 4];
+            for (int k = 0; k < 4; ++k) p[k] = std::min(1.f, p[k] + s[k]);
+        }
+}
+
 Canvas Canvas::mirrored() const {
     Canvas out(w_, h_);
     for (int y = 0; y < h_; ++y)

@@ -99,6 +99,8 @@ public:
 
     /// Another canvas laid over this one with its top-left at (x, y), scaled by `scale`.
     void draw(const Canvas& other, float x, float y, float scale = 1.0f, float opacity = 1.0f);
+    /// Adds another canvas's light onto this one (additive blending), top-left at (x, y).
+    void drawAdditive(const Canvas& other, int x, int y);
     /// Mirrors left to right.
     Canvas mirrored() const;
     /// Multiplies every pixel's alpha by f.

@@ -103,6 +103,26 @@ bool pagesSheet(const std::string& path, const Tree& tree, const Layout& layout,
                     auto pic = tree.pictures().find(col == blacks[r] ? "p3-03.png" : "p3-02.png");
                     if (pic != tree.pictures().end()) screen.draw(pic->second, col * 180.f, r * 300.f, 180.f / 192.f);
                 }
+        } else if (page.background == "parkour") {
+            // The parkour board as the game lays it out (768 units wide, squeezed to the screen
+            // here): lanes and side strips added onto black, red blocks, the black runner.
+            Canvas board(768, 1280, Rgba{0, 0, 0, 1});
+            auto lane = tree.pieces().find("p6-02.png1");
+            auto strip = tree.pictures().find("p6-01.png");
+            auto block = tree.pictures().find("p3-09.png");
+            auto runner = tree.pictures().find("p3-03.png");
+            const int lanes[4] = {132, 300, 468, 636};
+            if (lane != tree.pieces().end())
+                for (int x : lanes) board.drawAdditive(lane->second, x - lane->second.width() / 2, 0);
+            if (strip != tree.pictures().end()) {
+                board.drawAdditive(strip->second, 0, 0);
+                board.drawAdditive(strip->second.mirrored(), 720, 0);
+            }
+            if (block != tree.pictures().end())
+                for (auto [l, y] : {std::pair{0, 200}, std::pair{2, 360}, std::pair{3, 40}, std::pair{1, 620}})
+                    board.draw(block->second, lanes[l] - 80.f, static_cast<float>(y));
+            if (runner != tree.pictures().end()) board.draw(runner->second, lanes[1] - 78.f, 1280 - 100 - 128.f, 156.f / 192);
+            screen.draw(board, 0, 0, visibleW / 768);
         } else if (page.background.rfind('#', 0) == 0) {
             screen.clear(Rgba::hex(page.background));
         } else if (auto bg = tree.pictures().find(page.background); bg != tree.pictures().end()) {

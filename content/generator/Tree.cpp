@@ -13,6 +13,14 @@ bool Tree::open(const std::string& root) {
     root_ = root;
     std::error_code ec;
     if (fs::exists(root_, ec)) {
+        // Only a folder that is empty or holds an earlier resource tree is cleared.
+        bool empty = fs::is_directory(root_, ec) && fs::directory_iterator(root_, ec) == fs::directory_iterator();
+        bool earlier = fs::exists(fs::path(root_) / "zebfiles.dat", ec) || fs::is_directory(fs::path(root_) / "sheets", ec);
+        if (!empty && !earlier) {
+            std::fprintf(stderr, "content: %s is not empty and holds no resource tree; not touching it\n", root_.c_str());
+            ok_ = false;
+            return false;
+        }
         for (const auto& entry : fs::directory_iterator(root_, ec)) fs::remove_all(entry.path(), ec);
     }
     fs::create_directories(root_, ec);

@@ -13,7 +13,8 @@ namespace content {
 
 class Tree {
 public:
-    /// Writes into `root` (created when missing; its old contents are removed first).
+    /// Writes into `root` (created when missing). A folder holding an earlier tree is emptied
+    /// first; any other non-empty folder is refused.
     bool open(const std::string& root);
     const std::string& root() const { return root_; }
 

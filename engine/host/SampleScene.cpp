@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Image.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -15,7 +16,10 @@
 #include "engine/render/TextureCache.h"
 #include "engine/runtime/GLView.h"
 #include "engine/runtime/Log.h"
+#include "engine/runtime/EventDispatcher.h"
+#include "engine/runtime/EventListenerTouchOneByOne.h"
 #include "engine/runtime/SceneRunner.h"
+#include "engine/runtime/Touch.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
@@ -171,6 +175,25 @@ bool writeParticles(const std::string& dir) {
     return writeText(dir + "fire.plist", fire) && writeText(dir + "swirl.plist", swirl);
 }
 
+/// The note a touch plays: a quarter second of A4 with a quick fade, 16-bit mono WAV.
+bool writeNote(const std::string& path) {
+    const int rate = 22050;
+    const std::uint32_t frames = rate / 4;
+    std::string wav = "RIFF";
+    auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) wav += char((v >> (8 * i)) & 0xff); };
+    auto u16 = [&](std::uint32_t v) { for (int i = 0; i < 2; ++i) wav += char((v >> (8 * i)) & 0xff); };
+    u32(36 + frames * 2);
+    wav += "WAVEfmt ";
+    u32(16), u16(1), u16(1), u32(rate), u32(rate * 2), u16(2), u16(16);
+    wav += "data";
+    u32(frames * 2);
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        double fade = 1.0 - double(i) / frames;
+        u16(std::uint16_t(std::int16_t(9000 * fade * std::sin(2 * M_PI * 440.0 * i / rate))));
+    }
+    return writeText(path, wav);
+}
+
 }  // namespace
 
 std::string SampleScene::prepareAssets() {
@@ -179,7 +202,7 @@ std::string SampleScene::prepareAssets() {
         logLine("SampleScene: cannot make \"%s\"", dir.c_str());
         return "";
     }
-    if (!writeSheet(dir) || !writeFont(dir) || !writeParticles(dir)) {
+    if (!writeSheet(dir) || !writeFont(dir) || !writeParticles(dir) || !writeNote(dir + "tap.wav")) {
         logLine("SampleScene: the sample's files could not be written to \"%s\"", dir.c_str());
         return "";
     }
@@ -241,6 +264,17 @@ Scene* SampleScene::create() {
     lines->setScale(0.8f);
     lines->setPosition(at(0.78f, 0.6f));
     scene->addChild(lines);
+
+    // Every touch plays the note, higher towards the right edge.
+    const std::string note = dir + "tap.wav";
+    AudioEngine::instance().preloadEffect(note);
+    EventListenerTouchOneByOne* touches = EventListenerTouchOneByOne::create();
+    touches->onTouchBegan = [note, origin, visible](Touch* touch, Event*) {
+        float across = visible.width > 0 ? (touch->getLocation().x - origin.x) / visible.width : 0.5f;
+        AudioEngine::instance().playEffect(note, false, 0.75f + 0.75f * across);
+        return true;
+    };
+    runner.getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, scene);
     return scene;
 }
 

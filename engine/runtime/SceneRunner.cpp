@@ -310,7 +310,12 @@ void SceneRunner::setScheduler(Scheduler* scheduler) {
         logLine("SceneRunner: setScheduler with a null scheduler ignored");
         return;
     }
+    if (scheduler == scheduler_) return;
+    // The actions move with the frame clock: off the old scheduler, onto the new one.
+    ActionManager* actions = actionManager_;
+    if (scheduler_) scheduler_->unscheduleUpdate(actions);
     assign(scheduler_, scheduler);
+    scheduler_->scheduleUpdate(actions, Scheduler::kPrioritySystem, false, [actions](float dt) { actions->update(dt); });
 }
 
 void SceneRunner::setNotificationNode(Node* node) {

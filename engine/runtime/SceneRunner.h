@@ -105,9 +105,9 @@ public:
     void purgeCachedData();
 
     // ---- Services -----------------------------------------------------------------------------
-    /// The scheduler the frame advances. Replacing it does not move what was scheduled on the
-    /// old one: the caller registers the action manager on the new one (the default scheduler
-    /// has it at system priority).
+    /// The scheduler the frame advances. Replacing it moves the action manager's per-frame
+    /// step (system priority) to the new one; nothing else scheduled on the old one moves, and
+    /// nodes made earlier keep the scheduler they were made with.
     Scheduler* getScheduler() const { return scheduler_; }
     void setScheduler(Scheduler* scheduler);
     ActionManager* getActionManager() const { return actionManager_; }

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "engine/io/FileUtils.h"
+#include "engine/io/PlistReader.h"
 #include "content/support/ContentFiles.h"
 #include "zeb/ZebData.h"
 #include "zeb/ZebIni.h"
@@ -118,5 +119,13 @@ TEST(Particles, DescribeFiniteEffectsWithTheirTextures) {
         EXPECT_GT(root.get("maxParticles")->number(), 0) << path;
         EXPECT_EQ(root.get("finishColorAlpha")->number(), 0) << path << " should fade out";
         EXPECT_TRUE(resourceExists(root.get("textureFileName")->text)) << path;
+        // The engine's own reader takes it too, with the numbers as numbers.
+        engine::PlistValue read;
+        std::string error;
+        ASSERT_TRUE(engine::PlistReader::parse(readResource(path).view(), read, &error)) << path << ": " << error;
+        ASSERT_TRUE(read.isDictionary());
+        ASSERT_NE(read.find("maxParticles"), nullptr);
+        EXPECT_EQ(read.find("maxParticles")->asInt(), static_cast<int>(root.get("maxParticles")->number())) << path;
+        EXPECT_DOUBLE_EQ(read.find("speed")->asDouble(), root.get("speed")->number()) << path;
     }
 }

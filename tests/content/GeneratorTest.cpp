@@ -65,3 +65,12 @@ TEST_F(Generator, RefusesABrokenLayoutAndLeavesNoPartialList) {
     }
     EXPECT_NE(runProgram({generatorPath(), "--out"}), 0) << "missing arguments";
 }
+
+TEST_F(Generator, LeavesAFolderOfOtherFilesAlone) {
+    fs::path folder = scratch / "notes";
+    fs::create_directories(folder);
+    std::ofstream(folder / "keep.txt") << "mine";
+    EXPECT_NE(generate(layoutPath(), folder.string()), 0);
+    EXPECT_TRUE(fs::exists(folder / "keep.txt"));
+    EXPECT_FALSE(fs::exists(folder / "zebfiles.dat"));
+}

@@ -80,6 +80,23 @@ TEST_F(ProgramTest, SizeAndScriptedTouchesAreTaken) {
     EXPECT_EQ(image->getHeight(), 640);
 }
 
+TEST_F(ProgramTest, TouchingTheSamplePlaysANote) {
+    std::ofstream(dir + "touches.txt") << "2 down 0 100 200\n3 up 0 100 200\n4 down 1 600 900\n5 up 1 600 900\n";
+    Result r = run("--headless --sample --frames 8 --input " + dir + "touches.txt --audio-log " + dir +
+                   "audio.log --data-dir " + dir + "data");
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::ifstream log(dir + "audio.log");
+    int notes = 0;
+    for (std::string line; std::getline(log, line);) {
+        if (line.rfind("playEffect ", 0) == 0 && line.find("tap.wav") != std::string::npos) {
+            EXPECT_NE(line.find(" ok=1"), std::string::npos) << line;
+            EXPECT_EQ(line.find(" id=0 "), std::string::npos) << line;
+            ++notes;
+        }
+    }
+    EXPECT_EQ(notes, 2) << r.output;
+}
+
 TEST_F(ProgramTest, WrongOptionsGetTheUsageAndStatus2) {
     for (const char* args : {"--bogus", "--frames", "--frames -3", "--frames ten", "--screenshot 5", "--size 10by20",
                              "--screenshot x:out.png", "--data-dir"}) {

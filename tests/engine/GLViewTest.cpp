@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/runtime/GLView.h"
 
 namespace {
@@ -19,7 +20,13 @@ struct FitCase {
     float scale;
 };
 
-class GLViewFit : public testing::TestWithParam<FitCase> {};
+// No frame runs here, so the fixtures drain the pool of the views they create themselves.
+class GLViewTest : public testing::Test {
+protected:
+    void TearDown() override { engine::AutoreleasePool::instance().drain(); }
+};
+
+class GLViewFit : public GLViewTest, public testing::WithParamInterface<FitCase> {};
 
 TEST_P(GLViewFit, VisibleAreaAndScale) {
     const FitCase& c = GetParam();
@@ -47,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"ShowAllKeepsEverything", {2160, 1080}, {1280, 720}, ResolutionPolicy::ShowAll, {1280, 720}, {0, 0}, 1.5f}),
     [](const testing::TestParamInfo<FitCase>& info) { return info.param.name; });
 
-TEST(GLView, ViewPixelsMapToDesignUnitsWithYUp) {
+TEST_F(GLViewTest, ViewPixelsMapToDesignUnitsWithYUp) {
     engine::RefPtr<GLView> view(GLView::create("test"));
     view->setFrameSize({2160, 1080});
     view->setDesignResolutionSize(1280, 720, ResolutionPolicy::NoBorder);
@@ -59,7 +66,7 @@ TEST(GLView, ViewPixelsMapToDesignUnitsWithYUp) {
     EXPECT_NEAR(view->getViewportRect().origin.y, -67.5f, 1e-3);
 }
 
-TEST(GLView, FixedPoliciesStretchOneDesignSide) {
+TEST_F(GLViewTest, FixedPoliciesStretchOneDesignSide) {
     engine::RefPtr<GLView> view(GLView::create("test"));
     view->setFrameSize({1080, 2340});
     view->setDesignResolutionSize(720, 1280, ResolutionPolicy::FixedWidth);
@@ -68,7 +75,7 @@ TEST(GLView, FixedPoliciesStretchOneDesignSide) {
     EXPECT_EQ(view->getDesignResolutionSize(), Size(591, 1280));
 }
 
-TEST(GLView, BadSizesAreRefusedAndDpiDefaultsTo160) {
+TEST_F(GLViewTest, BadSizesAreRefusedAndDpiDefaultsTo160) {
     engine::RefPtr<GLView> view(GLView::create("test"));
     view->setFrameSize({720, 1280});
     view->setDesignResolutionSize(0, 1280, ResolutionPolicy::NoBorder);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/actions/Actions.h"
 #include "engine/runtime/HeadlessRunner.h"
 #include "engine/runtime/SceneRunner.h"
 #include "engine/runtime/Scheduler.h"
@@ -314,6 +315,44 @@ TEST_F(NodeLife, ADestroyedNodeLeavesNothingScheduled) {
     }
     runner.stepFrames(1);  // drains the pool: the node goes
     EXPECT_EQ(scheduler->getTimerCount(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NodeLife, ActionsWaitForTheSceneAndStopWithCleanup) {
+    engine::RefPtr<Node> node(Node::create());
+    auto* move = engine::MoveBy::create(1.0f, {60, 0});
+    move->setTag(5);
+    EXPECT_EQ(node->runAction(move), move);
+    EXPECT_EQ(node->getActionByTag(5), move);
+    runner.stepFrames(30);
+    EXPECT_EQ(node->getPositionX(), 0);  // not running: the action waits
+
+    scene->addChild(node.get());
+    runner.stepFrames(30);
+    EXPECT_NEAR(node->getPositionX(), 30, 1e-3);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+
+    node->removeFromParentAndCleanup(false);
+    runner.stepFrames(10);
+    scene->addChild(node.get());
+    runner.stepFrames(30);
+    EXPECT_NEAR(node->getPositionX(), 60, 1e-3);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);  // done and dropped
+
+    node->runAction(engine::RepeatForever::create(engine::RotateBy::create(1.0f, 90)));
+    node->removeFromParent();
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(NodeLife, AnActionMayRemoveItsOwnNode) {
+    Node* node = Node::create();
+    scene->addChild(node);
+    node->runAction(engine::Sequence::create({engine::DelayTime::create(0.1f), engine::RemoveSelf::create()}));
+    runner.stepFrames(10);
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/actions/Actions.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/runtime/ActionManager.h"
 #include "engine/runtime/EventDispatcher.h"
@@ -284,17 +285,21 @@ TEST_F(SceneRunnerTest, AReplacedSchedulerDrivesTheFrame) {
     struct CappedScheduler : engine::Scheduler {
         void update(float dt) override { Scheduler::update(dt > 0.2f ? 1.0f / 60 : dt); }
     };
+    runner.runScene(scene("A"));
     auto* capped = new CappedScheduler();
     capped->autorelease();
-    engine::ActionManager* actions = scenes.getActionManager();
-    capped->scheduleUpdate(actions, engine::Scheduler::kPrioritySystem, false, [actions](float dt) { actions->update(dt); });
     scenes.setScheduler(capped);
     float seen = 0;
     engine::RefPtr<engine::Node> target(engine::Node::create());
     capped->scheduleUpdate(target.get(), 0, false, [&](float dt) { seen = dt; });
+    // Nodes made from now on use the new scheduler, and their actions advance with it.
+    engine::Node* node = engine::Node::create();
+    EXPECT_EQ(node->getScheduler(), capped);
+    scenes.getRunningScene()->addChild(node);
+    node->runAction(engine::MoveBy::create(1.0f, {60, 0}));
     runner.stepFrames(1, 2.0f);
     EXPECT_FLOAT_EQ(seen, 1.0f / 60);
-    EXPECT_EQ(engine::Node::create()->getScheduler(), capped);
+    EXPECT_NEAR(node->getPositionX(), 1, 1e-3);
 }
 
 }  // namespace
