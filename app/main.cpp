@@ -7,6 +7,7 @@
 #include "engine/host/HostOptions.h"
 #include "engine/host/SampleScene.h"
 #include "engine/runtime/Application.h"
+#include "game/AppDelegate.h"
 
 int main(int argc, char** argv) {
     engine::HostOptions options;
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
         std::fputs(engine::HostOptions::usage(), help ? stdout : stderr);
         return help ? 0 : 2;
     }
+    blockgrin_installApplication();
     engine::DesktopHost host(options);
     if (options.sample || !engine::Application::instance()) {
         if (!options.sample) std::fprintf(stderr, "blockgrin: no application is registered; showing the sample\n");
