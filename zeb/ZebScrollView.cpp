@@ -50,8 +50,6 @@ bool ZebScrollView::initWithContentSize(const Size& size) {
     container_ = container;
     Vec2 centre = zeb_vsAt(0.5f, 0.5f);
     setPosition(centre.x - size.width / 2, centre.y - size.height / 2);
-    viewSize_ = size;
-    Layer::setContentSize(size);
     setTouchEnabled(true);
     bounceable_ = true;
     clippingToBounds_ = true;
@@ -59,7 +57,7 @@ bool ZebScrollView::initWithContentSize(const Size& size) {
     touchLength_ = 0;
     Layer::addChild(container_, container_->getLocalZOrder(), container_->getTag());
     minScale_ = maxScale_ = 1;
-    updateInset();
+    setContentSize(size);
 
     beforeDraw_.func = [this] {
         ZebScissorBox::getInstance()->pushBox(clipRect_.origin.x, clipRect_.origin.y, clipRect_.size.width,
@@ -397,7 +395,7 @@ void ZebScrollView::assignStackLevel(int level) {
         return;
     }
     const ZebStackInfo& site = ZebStackInfo::getInfoByStackLevel(level + 1);
-    if (site.isKnown()) hinted->attachStackHint("ZebLayer", site);
+    if (site.isKnown()) hinted->attachStackHint(hintClassName(), site);
 }
 
 void ZebScrollView::assignFileLine(const char* file, int line) {
@@ -406,7 +404,7 @@ void ZebScrollView::assignFileLine(const char* file, int line) {
     ZebStackInfo site;
     site.file = file;
     site.line = line;
-    hinted->attachStackHint("ZebLayer", site);
+    hinted->attachStackHint(hintClassName(), site);
 }
 
 void ZebScrollView::visit(engine::Renderer* renderer, const engine::AffineTransform& parentTransform,

@@ -112,7 +112,7 @@ public:
     void onTouchCancelled(engine::Touch* touch, engine::Event* event) override;
 
     // ---- Diagnostics --------------------------------------------------------------------------
-    /// A hint labelled "ZebLayer" on the container for the caller's site at depth level + 1 when
+    /// A hint labelled hintClassName() on the container for the caller's site at depth level + 1 when
     /// that site is known (never on this platform); a negative level removes it.
     virtual void assignStackLevel(int level);
     /// A hint for the given site when it is known.
@@ -148,6 +148,8 @@ protected:
     /// `offset` clamped into [min offset, max offset] on the axes the direction allows.
     engine::Vec2 clampedOffset(engine::Vec2 offset) const;
     bool isHeld(const engine::Touch* touch) const;
+    /// The label of the container's diagnostic hint.
+    virtual const char* hintClassName() const { return "ZebLayer"; }
 
     Callback didScroll_;
     Callback scrollEnded_;
