@@ -17,6 +17,7 @@
 #include "engine/runtime/SceneRunner.h"
 #include "zeb/ZebAd.h"
 #include "zeb/ZebFile.h"
+#include "zeb/ZebGate.h"
 #include "zeb/ZebHeartBeat.h"
 #include "zeb/ZebHook.h"
 #include "zeb/ZebIni.h"
@@ -31,15 +32,19 @@ engine::Vec2 cachedGateOrigin;
 bool recordedLandscape = false;
 engine::Size recordedFrameSize;
 
-// The sheet records of the resource scan, and forgetting the compiled sheets, belong to the
-// framework's sprite-sheet loader, which is not part of the framework yet. These stand where it
-// plugs in and do nothing until it arrives: the first takes a sheet's records, the second marks a
-// picture as a file of its own, the third installs the loader's hooks in the engine's sprite-frame
-// cache, the last forgets the compiled sheets.
-void sheetLoaderParsePlist(const std::string& /*sheet*/) {}
-void sheetLoaderAddPictureRecord(const std::string& /*picture*/, const std::string& /*sheet*/) {}
-void sheetLoaderInstallHooks() {}
-void sheetLoaderForgetCompiledSheets() {}
+// Where the sprite-sheet loader (zeb/ZebGate.h) plugs in: the first takes a sheet's records, the
+// second marks a picture as a file of its own, the third installs the loader's hooks in the
+// engine's sprite-frame cache, the last forgets the compiled sheets.
+void sheetLoaderParsePlist(const std::string& sheet) { zeb_gateParsePlist(sheet); }
+void sheetLoaderAddPictureRecord(const std::string& picture, const std::string& sheet) {
+    zeb_gateAddPlistRecordOfPng1(picture, sheet);
+}
+void sheetLoaderInstallHooks() {
+    zeb_setComilePlistFunc([](const std::string& plist) { zeb_gateCompilePlist(plist); });
+    zeb_setComilePlistTextureFunc(
+        [](const std::string& plist, const std::string& texture) { zeb_gateCompilePlist(plist, texture); });
+}
+void sheetLoaderForgetCompiledSheets() { zeb_gateClearCompiledPlists(); }
 
 // The marker of a picture that is a file of its own rather than a frame of a sheet.
 const std::string& ownFileMarker() {
