@@ -92,7 +92,8 @@ TEST_F(ParticleWrapperTest, ReadsTheFileOnceAndItsCopiesRunIndependently) {
 
     first->setAutoRemoveOnFinish(true);
     second->setAutoRemoveOnFinish(true);
-    RefPtr<ZebParticle> keepSecond;
+    RefPtr<ZebParticle> keepFirst, keepSecond;
+    keepFirst.reset(first);    // still readable once it has removed itself
     keepSecond.reset(second);  // outlives the frames before it joins the scene
     Scene* scene = newScene();
     scene->addChild(first);
