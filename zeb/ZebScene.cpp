@@ -3,6 +3,7 @@
 #include "engine/runtime/SceneRunner.h"
 #include "engine/scene/TransitionScene.h"
 #include "zeb/ZebInit.h"
+#include "zeb/ZebStackInfo.h"
 #include "zeb/ZebText.h"
 
 namespace {
@@ -94,9 +95,10 @@ void ZebScene::onExit() { engine::Scene::onExit(); }
 
 bool ZebScene::init() {
     if (!engine::Scene::init()) return false;
-    // No stack walk on this platform: the site is always unknown.
-    creationFile_.clear();
-    creationLine_ = 0;
+    // The site of the code that created the scene (unknown where there is no stack walk).
+    const ZebStackInfo& site = ZebStackInfo::getInfoByStackLevel(2);
+    creationFile_ = site.file;
+    creationLine_ = site.line;
     return true;
 }
 
