@@ -1,7 +1,8 @@
 #include "zeb/ZebScene.h"
 
 #include "engine/runtime/SceneRunner.h"
-#include "engine/scene/TransitionScene.h"
+#include "engine/scene/PageTurnTransition.h"
+#include "engine/scene/SlideInTransition.h"
 #include "zeb/ZebInit.h"
 #include "zeb/ZebStackInfo.h"
 #include "zeb/ZebText.h"
@@ -19,10 +20,16 @@ engine::SceneRunner& runner() { return engine::SceneRunner::instance(); }
 enum class Motion { SlideInFromLeft, SlideInFromRight, SlideInFromTop, SlideInFromBottom, PageTurnForward, PageTurnBackward };
 
 engine::Scene* makeTransition(Motion motion, float duration, engine::Scene* scene) {
-    // Every motion is the engine's timed hand-over for now; the slide-in and page-turn scenes
-    // take their places here as the engine offers them.
-    (void)motion;
-    return engine::TransitionScene::create(duration, scene);
+    using Edge = engine::SlideInTransition::Edge;
+    switch (motion) {
+        case Motion::SlideInFromLeft: return engine::SlideInTransition::create(duration, scene, Edge::Left);
+        case Motion::SlideInFromRight: return engine::SlideInTransition::create(duration, scene, Edge::Right);
+        case Motion::SlideInFromTop: return engine::SlideInTransition::create(duration, scene, Edge::Top);
+        case Motion::SlideInFromBottom: return engine::SlideInTransition::create(duration, scene, Edge::Bottom);
+        case Motion::PageTurnForward: return engine::PageTurnTransition::create(duration, scene, false);
+        case Motion::PageTurnBackward: return engine::PageTurnTransition::create(duration, scene, true);
+    }
+    return nullptr;
 }
 
 // How a scene pushed or replaced with `code` comes in.
