@@ -340,9 +340,13 @@ TEST_F(SheetTest, PairAlreadyInTheFrameCacheIsLeftAloneRecordsIncluded) {
 TEST_F(SheetTest, ResourceScanParsesSheetsAndMarksLoosePictures) {
     writeExampleSheet("sheet.plist");
     writePicture("sheet.png");
+    // A property list of another kind (a particle description): parsed quietly, never marked.
+    write("EFFECT.PLIST", plistText("<key>maxParticles</key><integer>40</integer>", ""));
     // The picture a.png is listed before the sheet that has a frame of that name.
-    for (const char* name : {"a.png", "._shadow.png", "dir/._b.png", "UPPER.PLIST", "notes.txt", "sheet.plist"})
+    for (const char* name : {"a.png", "._shadow.png", "dir/._b.png", "EFFECT.PLIST", "notes.txt", "sheet.plist"})
         EXPECT_FALSE(zeb_gateIndexResource(name)) << name;
+    EXPECT_TRUE(logs_.empty()) << ::testing::PrintToString(logs_);
+    EXPECT_FALSE(zeb_gateIsPlistParsed("EFFECT.PLIST"));
 
     EXPECT_EQ(zeb_gateGetPlistForPng1("a.png"), ZEB_GATE_PHYSICAL_FILE);
     EXPECT_EQ(zeb_gateGetPlistForPng1("a.png1"), "sheet.plist");
