@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/PlistReader.h"
 #include "engine/render/Image.h"
@@ -77,6 +78,7 @@ protected:
         std::system(("rm -rf " + dir_).c_str());
     }
     static void clearAll() {
+        engine::AutoreleasePool::instance().drain();  // no frame runs here to drain it
         zeb_gateResetRecordsForTests();
         zeb_setComilePlistFunc({});
         zeb_setComilePlistTextureFunc({});
@@ -456,6 +458,7 @@ TEST(SheetPlacement, RelativePlacementKeepsTheCanvasDistance) {
     EXPECT_EQ(zeb_gatePositionRelateTo("a.png1", a.get(), "b.png1", b.get()), Vec2(40, -30));
     EXPECT_EQ(b->getPosition(), Vec2(40, -30));
     zeb_gateResetRecordsForTests();
+    engine::AutoreleasePool::instance().drain();
 }
 
 }  // namespace

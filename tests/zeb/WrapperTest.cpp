@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Image.h"
 #include "engine/render/SpriteFrame.h"
@@ -41,6 +42,7 @@ protected:
         zeb_initResetForTests();
     }
     static void clearCaches() {
+        engine::AutoreleasePool::instance().drain();
         zeb_gateResetRecordsForTests();
         engine::SpriteFrameCache::instance().removeSpriteFrames();
         engine::TextureCache::instance().removeAllTextures();
@@ -148,7 +150,7 @@ TEST_F(WrapperTest, LabelTextFormsStayLazilyInSync) {
 }
 
 TEST_F(WrapperTest, LabelKeepsItsLogicalPositionAndScale) {
-    ZebLabel* label = ZebLabel::createWithSystemFont("Hi", 24);
+    ZebLabel* label = ZebLabel::createWithBMFont("fonts/e-32.fnt", "Hi", engine::TextHAlignment::Center, 300);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getPosition(), zeb_vsAt(0.5f, 0.5f));
     EXPECT_EQ(label->getScale(), 1.0f);
