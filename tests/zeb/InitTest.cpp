@@ -8,6 +8,7 @@
 
 #include "engine/actions/ActionInterval.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Version.h"
 #include "engine/render/Image.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -186,6 +187,7 @@ TEST_F(ZebGeometry, MemoryUsageCountsEveryTextureInItsFormat) {
     EXPECT_FLOAT_EQ(zeb_gateGetMemoryUsage(), 0.3125f);
     cache.removeAllTextures();
     EXPECT_EQ(zeb_gateGetMemoryUsage(), 0.0f);
+    engine::AutoreleasePool::instance().drain();  // no frame ran to drain the images
 }
 
 // ---- Version checks --------------------------------------------------------------------------
