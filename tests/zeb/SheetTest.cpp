@@ -18,6 +18,7 @@
 #include "engine/scene/Node.h"
 #include "zeb/ZebFile.h"
 #include "zeb/ZebGate.h"
+#include "zeb/ZebInit.h"
 #include "zeb/ZebText.h"
 #include "zeb/zebos/desktop/ZebOsDesktop.h"
 
@@ -409,7 +410,7 @@ TEST_F(SheetTest, ClearingTheCompiledSetCompilesAgainAfterAPurge) {
     zeb_gateCompilePlist("a.plist");
     EXPECT_FALSE(SpriteFrameCache::instance().hasSpriteFrame("a.png")) << "still counted as compiled";
 
-    zeb_gateClearCompiledPlists();
+    zeb_gatePurgeCachedData();  // the framework's cache purge forgets the compiled sheets
     EXPECT_FALSE(zeb_gateIsPlistCompiled("a.plist"));
     EXPECT_TRUE(zeb_gateIsPlistParsed("a.plist"));
     zeb_gateCompilePlist("a.plist");
