@@ -32,26 +32,6 @@ engine::Vec2 cachedGateOrigin;
 bool recordedLandscape = false;
 engine::Size recordedFrameSize;
 
-// Where the sprite-sheet loader (zeb/ZebGate.h) plugs in: the first takes a sheet's records, the
-// second marks a picture as a file of its own, the third installs the loader's hooks in the
-// engine's sprite-frame cache, the last forgets the compiled sheets.
-void sheetLoaderParsePlist(const std::string& sheet) { zeb_gateParsePlist(sheet); }
-void sheetLoaderAddPictureRecord(const std::string& picture, const std::string& sheet) {
-    zeb_gateAddPlistRecordOfPng1(picture, sheet);
-}
-void sheetLoaderInstallHooks() {
-    zeb_setComilePlistFunc([](const std::string& plist) { zeb_gateCompilePlist(plist); });
-    zeb_setComilePlistTextureFunc(
-        [](const std::string& plist, const std::string& texture) { zeb_gateCompilePlist(plist, texture); });
-}
-void sheetLoaderForgetCompiledSheets() { zeb_gateClearCompiledPlists(); }
-
-// The marker of a picture that is a file of its own rather than a frame of a sheet.
-const std::string& ownFileMarker() {
-    static const std::string marker = zeb_utf8ToGbk("物理文件（无对应plist）");
-    return marker;
-}
-
 engine::GLView* glView() { return engine::SceneRunner::instance().getGLView(); }
 
 // A C library whose formatted printing mangles multi-byte text breaks every Chinese message.
@@ -73,17 +53,8 @@ void checkEngineBuild() {
     std::exit(0);
 }
 
-void indexResources() {
-    zeb_fileEnumResource([](const std::string& path) {
-        if (zeb_fileIsSuffix(path, ".plist")) {
-            sheetLoaderParsePlist(path);
-        } else if (zeb_fileIsSuffix(path, ".png") && path.find("._") == std::string::npos) {
-            // "._" names are resource-fork shadows of other files, not pictures.
-            sheetLoaderAddPictureRecord(path, ownFileMarker());
-        }
-        return false;
-    });
-}
+// Records the sheet of every packed picture (the visit never stops early).
+void indexResources() { zeb_fileEnumResource(zeb_gateIndexResource); }
 
 void installCappedScheduler() {
     engine::SceneRunner& runner = engine::SceneRunner::instance();
@@ -115,7 +86,9 @@ void zeb_init() {
     probeCjkPrinting();
 
     zeb_setUTF82GBKFunction(zeb_utf8ToGbk);
-    sheetLoaderInstallHooks();
+    zeb_setComilePlistFunc([](const std::string& plist) { zeb_gateCompilePlist(plist); });
+    zeb_setComilePlistTextureFunc(
+        [](const std::string& plist, const std::string& texture) { zeb_gateCompilePlist(plist, texture); });
 
     // Starts the audio engine before the first sound that matters.
     engine::AudioEngine::instance().playEffect("nothing2play.wav", false, 1.0f, 0.0f, 1.0f);
@@ -292,7 +265,7 @@ float zeb_gateGetMemoryUsage() {
 }
 
 void zeb_gatePurgeCachedData() {
-    sheetLoaderForgetCompiledSheets();
+    zeb_gateClearCompiledPlists();
     engine::SceneRunner::instance().purgeCachedData();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/PlistReader.h"
 #include "engine/render/Image.h"
@@ -17,6 +18,7 @@
 #include "engine/scene/Node.h"
 #include "zeb/ZebFile.h"
 #include "zeb/ZebGate.h"
+#include "zeb/ZebInit.h"
 #include "zeb/ZebText.h"
 #include "zeb/zebos/desktop/ZebOsDesktop.h"
 
@@ -77,6 +79,7 @@ protected:
         std::system(("rm -rf " + dir_).c_str());
     }
     static void clearAll() {
+        engine::AutoreleasePool::instance().drain();  // no frame runs here to drain it
         zeb_gateResetRecordsForTests();
         zeb_setComilePlistFunc({});
         zeb_setComilePlistTextureFunc({});
@@ -407,7 +410,7 @@ TEST_F(SheetTest, ClearingTheCompiledSetCompilesAgainAfterAPurge) {
     zeb_gateCompilePlist("a.plist");
     EXPECT_FALSE(SpriteFrameCache::instance().hasSpriteFrame("a.png")) << "still counted as compiled";
 
-    zeb_gateClearCompiledPlists();
+    zeb_gatePurgeCachedData();  // the framework's cache purge forgets the compiled sheets
     EXPECT_FALSE(zeb_gateIsPlistCompiled("a.plist"));
     EXPECT_TRUE(zeb_gateIsPlistParsed("a.plist"));
     zeb_gateCompilePlist("a.plist");
@@ -456,6 +459,7 @@ TEST(SheetPlacement, RelativePlacementKeepsTheCanvasDistance) {
     EXPECT_EQ(zeb_gatePositionRelateTo("a.png1", a.get(), "b.png1", b.get()), Vec2(40, -30));
     EXPECT_EQ(b->getPosition(), Vec2(40, -30));
     zeb_gateResetRecordsForTests();
+    engine::AutoreleasePool::instance().drain();
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
@@ -41,6 +44,7 @@ protected:
         zeb_initResetForTests();
     }
     static void clearCaches() {
+        engine::AutoreleasePool::instance().drain();
         zeb_gateResetRecordsForTests();
         engine::SpriteFrameCache::instance().removeSpriteFrames();
         engine::TextureCache::instance().removeAllTextures();
@@ -148,7 +152,7 @@ TEST_F(WrapperTest, LabelTextFormsStayLazilyInSync) {
 }
 
 TEST_F(WrapperTest, LabelKeepsItsLogicalPositionAndScale) {
-    ZebLabel* label = ZebLabel::createWithSystemFont("Hi", 24);
+    ZebLabel* label = ZebLabel::createWithBMFont("fonts/e-32.fnt", "Hi", engine::TextHAlignment::Center, 300);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getPosition(), zeb_vsAt(0.5f, 0.5f));
     EXPECT_EQ(label->getScale(), 1.0f);
@@ -197,6 +201,34 @@ TEST_F(WrapperTest, CreationSitesAreEmptyHereSoNoHintIsAttached) {
     EXPECT_EQ(old->referenceCount(), held - 1) << "the old hint was released";
     sprite->assignStackLevel(-1);
     EXPECT_EQ(sprite->getStackHint(), nullptr);
+}
+
+TEST_F(WrapperTest, ShowingHintOutlinesTheNodeWhenDrawn) {
+    std::unique_ptr<engine::Renderer> renderer = engine::Renderer::createOffscreen(720, 1280);
+    ASSERT_TRUE(renderer);
+    renderer->attachToSceneRunner();
+    engine::Scene* scene = engine::Scene::create();
+    ZebLayer* layer = ZebLayer::create();
+    scene->addChild(layer);
+    layer->attachStackHint("ZebLayer", ZebStackInfo{"PageMode.cpp", 40});
+    runner_.runScene(scene);
+
+    auto leftEdge = [&] {
+        const std::vector<std::uint8_t> pixels = renderer->readPixels();
+        const std::size_t i = (640u * 720u + 1u) * 4u;  // x 1, half-way down
+        return pixels.size() > i + 2 ? std::vector<int>{pixels[i], pixels[i + 1], pixels[i + 2]} : std::vector<int>{};
+    };
+    runner_.stepFrames(1);
+    EXPECT_EQ(leftEdge(), (std::vector<int>{0, 0, 0})) << "a hint starts hidden";
+
+    layer->getStackHint()->setShowing(true);
+    runner_.stepFrames(1);
+    const std::vector<int> shown = leftEdge();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_GT(shown[0], 150);
+    EXPECT_LT(shown[1], 50);
+    EXPECT_GT(shown[2], 150);
+    renderer->detachFromSceneRunner();
 }
 
 // A sprite that claims touches inside its box and records what its hooks saw.
