@@ -20,7 +20,17 @@
 #include "engine/runtime/EventListenerTouchOneByOne.h"
 #include "engine/runtime/SceneRunner.h"
 #include "engine/runtime/Touch.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/actions/Animate.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/scene/Animation.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItem.h"
+#include "engine/scene/PageTurnTransition.h"
+#include "engine/scene/ParticleSystem.h"
+#include "engine/scene/ProgressTimer.h"
+#include "engine/scene/SlideInTransition.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -79,14 +89,14 @@ bool writeSheet(const std::string& dir) {
             float d = std::fabs(r - 24);
             if (d < 6) c.set(152 + x, y, {120, 220, 255, std::uint8_t(255 * (1 - d / 6))});
         }
-    // Eye frames at (0, 80) and (48, 80), 48 x 32: open and shut.
+    // Eye frames at (0, 84) and (48, 84), 48 x 32: open and shut.
     for (int frame = 0; frame < 2; ++frame)
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 48; ++x) {
                 float ex = (x - 23.5f) / 23, ey = (y - 15.5f) / (frame == 0 ? 15.0f : 3.0f);
                 if (ex * ex + ey * ey <= 1) {
                     bool pupil = frame == 0 && std::hypot(x - 23.5f, y - 15.5f) < 7;
-                    c.set(frame * 48 + x, 80 + y, pupil ? Color4B{20, 20, 40, 255} : Color4B{255, 255, 255, 255});
+                    c.set(frame * 48 + x, 84 + y, pupil ? Color4B{20, 20, 40, 255} : Color4B{255, 255, 255, 255});
                 }
             }
     if (!c.save(dir + "sheet.png")) return false;
@@ -99,8 +109,8 @@ bool writeSheet(const std::string& dir) {
                         frame("tile.png", "{{0,0},{80,80}}", "{0,0}", "{100,100}", false) +
                         frame("star.png", "{{84,0},{64,64}}", "{0,0}", "{64,64}", false) +
                         frame("ring.png", "{{152,0},{64,64}}", "{0,0}", "{64,64}", false) +
-                        frame("eye-0.png", "{{0,80},{48,32}}", "{0,0}", "{48,32}", false) +
-                        frame("eye-1.png", "{{48,80},{48,32}}", "{0,0}", "{48,32}", false) +
+                        frame("eye-0.png", "{{0,84},{48,32}}", "{0,0}", "{48,32}", false) +
+                        frame("eye-1.png", "{{48,84},{48,32}}", "{0,0}", "{48,32}", false) +
                         "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
                         "<key>textureFileName</key><string>sheet.png</string></dict></dict></plist>\n";
     return writeText(dir + "sheet.plist", plist);
@@ -194,6 +204,31 @@ bool writeNote(const std::string& path) {
     return writeText(path, wav);
 }
 
+int transitionsShown = 0;
+
+/// The next transition of the cycle to a fresh sample scene.
+void showNextTransition() {
+    int kind = transitionsShown++ % 6;  // the new scene's button names the one after
+    Scene* next = SampleScene::create();
+    using Edge = SlideInTransition::Edge;
+    TransitionScene* transition = nullptr;
+    switch (kind) {
+        case 0: transition = SlideInTransition::create(0.6f, next, Edge::Left); break;
+        case 1: transition = SlideInTransition::create(0.6f, next, Edge::Right); break;
+        case 2: transition = SlideInTransition::create(0.6f, next, Edge::Top); break;
+        case 3: transition = SlideInTransition::create(0.6f, next, Edge::Bottom); break;
+        case 4: transition = PageTurnTransition::create(0.8f, next, false); break;
+        default: transition = PageTurnTransition::create(0.8f, next, true); break;
+    }
+    if (transition) SceneRunner::instance().replaceScene(transition);
+}
+
+const char* transitionName(int index) {
+    static const char* names[] = {"slide in from the left", "slide in from the right", "slide in from the top",
+                                  "slide in from the bottom", "page turn", "page turn backwards"};
+    return names[index % 6];
+}
+
 }  // namespace
 
 std::string SampleScene::prepareAssets() {
@@ -264,6 +299,81 @@ Scene* SampleScene::create() {
     lines->setScale(0.8f);
     lines->setPosition(at(0.78f, 0.6f));
     scene->addChild(lines);
+
+    // Progress bars: across from the left and upwards, filling and emptying.
+    Texture2D* barTexture = TextureCache::instance().addImage(dir + "sheet.png");
+    ProgressTimer* across = ProgressTimer::create(Sprite::createWithTexture(barTexture, Rect(0, 10, 80, 20)));
+    across->setMidpoint({0, 0.5f});
+    across->setBarChangeRate({1, 0});
+    across->setScale(4, 1);
+    across->setColor({90, 230, 120});
+    across->setPosition(at(0.5f, 0.49f));
+    LayerColor* trough = LayerColor::create({10, 12, 24, 255}, 328, 28);
+    trough->setPosition(across->getPosition() - Vec2(164, 14));
+    scene->addChild(trough);
+    scene->addChild(across);
+    ProgressTimer* upwards = ProgressTimer::create(Sprite::createWithTexture(barTexture, Rect(0, 0, 20, 80)));
+    upwards->setMidpoint({0.5f, 0});
+    upwards->setBarChangeRate({0, 1});
+    upwards->setScale(1, 2);
+    upwards->setColor({240, 140, 60});
+    upwards->setPosition(at(0.9f, 0.36f));
+    scene->addChild(upwards);
+    across->schedule(
+        [across, upwards, time = 0.0f](float dt) mutable {
+            time += dt;
+            float p = 50 + 50 * std::sin(time * 1.5f);
+            across->setPercentage(p);
+            upwards->setPercentage(50 + 50 * std::cos(time * 1.1f));
+        },
+        "sample.bars");
+    across->setPercentage(50);
+    upwards->setPercentage(50);
+    Label* barCaption = Label::createWithBMFont(dir + "font.fnt", "progress 0-100%");
+    barCaption->setScale(0.6f);
+    barCaption->setPosition(at(0.5f, 0.53f));
+    scene->addChild(barCaption);
+
+    // Particles: a gravity fountain and a radius swirl.
+    if (ParticleSystem* fire = ParticleSystem::create(dir + "fire.plist")) {
+        fire->setPosition(at(0.28f, 0.28f));
+        scene->addChild(fire);
+    }
+    if (ParticleSystem* swirl = ParticleSystem::create(dir + "swirl.plist")) {
+        swirl->setPosition(at(0.64f, 0.34f));
+        scene->addChild(swirl);
+    }
+
+    // A blinking eye: a frame animation, repeated.
+    SpriteFrameCache& frames = SpriteFrameCache::instance();
+    if (SpriteFrame* open = frames.getSpriteFrameByName("eye-0.png")) {
+        Sprite* eye = Sprite::createWithSpriteFrame(open);
+        eye->setScale(2);
+        eye->setPosition(at(0.12f, 0.42f));
+        scene->addChild(eye);
+        std::vector<SpriteFrame*> blink = {open, open, open, frames.getSpriteFrameByName("eye-1.png")};
+        if (Animate* animate = Animate::create(Animation::createWithSpriteFrames(blink, 0.3f)))
+            eye->runAction(RepeatForever::create(animate));
+    }
+
+    // A button that shows the next transition.
+    Sprite* normal = Sprite::createWithSpriteFrameName("tile.png");
+    Sprite* pressed = Sprite::createWithSpriteFrameName("tile.png");
+    pressed->setColor({140, 200, 255});
+    Sprite* disabled = Sprite::createWithSpriteFrameName("tile.png");
+    disabled->setColor({100, 100, 100});
+    for (Sprite* s : {normal, pressed, disabled}) s->setScale(4.8f, 1.1f);
+    MenuItemSprite* button = MenuItemSprite::create(normal, pressed, disabled, [](Ref*) { showNextTransition(); });
+    button->setContentSize(Size(480, 110));
+    Label* caption = Label::createWithBMFont(dir + "font.fnt", std::string("Next: ") + transitionName(transitionsShown),
+                                             TextHAlignment::Center);
+    caption->setColor({30, 40, 80});
+    caption->setScale(0.55f);
+    caption->setPosition(240, 55);
+    button->addChild(caption, 1);
+    Menu* menu = Menu::create({button});
+    menu->setPosition(at(0.5f, 0.1f));
+    scene->addChild(menu);
 
     // Every touch plays the note, higher towards the right edge.
     const std::string note = dir + "tap.wav";

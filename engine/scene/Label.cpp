@@ -54,7 +54,9 @@ TTF_Font* openFont(const std::string& path, int size) {
         }
         started = true;
     }
-    static std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+    // Open fonts stay open for the whole process (they are shared by every label); the cache is
+    // never destroyed, so they stay reachable until exit.
+    static auto& fonts = *new std::map<std::pair<std::string, int>, TTF_Font*>();
     auto key = std::make_pair(path, size);
     auto it = fonts.find(key);
     if (it != fonts.end()) return it->second;

@@ -1,0 +1,134 @@
+#pragma once
+// The page scene and the scene stack.
+//
+// Every page is a ZebScene: a scene that knows its name, how to build a fresh copy of itself (its
+// page factory) and which transition brought it onto the stack. The stack functions push, replace
+// and pop scenes so that popping a scene plays the mirror image of the transition that brought it
+// in, at a fixed 0.5 s whatever the duration of the push. Each of them also records the newest
+// scene for the button menu.
+//
+// A page factory: zeb_checkVersion(3, 406); ZebScene::create(); setSceneName("<class name>");
+// setCloneCallback(<the factory>); create the page layer, size it to the window, add it to the
+// scene and only then init() it; return the scene.
+//
+// Stack levels: the scene runner's stack is bottom first; level n keeps the n lowest scenes, level
+// 1 is the root. Main thread only.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/scene/Scene.h"
+
+// Something that can make a fresh copy of itself.
+class ZebClonable {
+public:
+    virtual ~ZebClonable() = default;
+    /// A new copy (autoreleased), or null.
+    virtual ZebClonable* clone() const = 0;
+};
+
+class ZebScene : public engine::Scene, public ZebClonable {
+public:
+    /// How the scene was brought in; popping back past it plays the mirror image.
+    enum TRANSITION {
+        TRANSITION_NONE = 0,            ///< plain; popped plainly
+        TRANSITION_SLIDE_IN_LEFT = 1,   ///< popped: the revealed scene slides in from the right
+        TRANSITION_SLIDE_IN_RIGHT = 2,  ///< popped: slides in from the left
+        TRANSITION_SLIDE_IN_TOP = 3,    ///< popped: slides in from the bottom
+        TRANSITION_SLIDE_IN_BOTTOM = 4, ///< popped: slides in from the top
+        TRANSITION_PAGE_FORWARD = 5,    ///< popped: page turn backwards
+        TRANSITION_PAGE_BACKWARD = 6,   ///< popped: page turn forwards
+    };
+    using CloneCallback = std::function<ZebScene*()>;
+
+    /// A new scene of the design size, named "<null>", transition 0; autoreleased, or null.
+    static ZebScene* create();
+
+    void onEnter() override;
+    void onExit() override;
+    bool init() override;
+
+    /// A fresh copy made by the clone callback, viewed as the clonable interface (null stays null).
+    ZebClonable* clone() const override;
+    /// A fresh copy made by the clone callback; null (with a log line) when there is none.
+    virtual ZebScene* cloneScene() const;
+    virtual const char* getSceneName() const { return sceneName_.c_str(); }
+    virtual void setSceneName(const char* name) { sceneName_ = name ? name : ""; }
+
+    void setCloneCallback(CloneCallback callback) { cloneCallback_ = std::move(callback); }
+    CloneCallback getCloneCallback() const { return cloneCallback_; }
+    void setTransition(TRANSITION transition) { transition_ = transition; }
+    TRANSITION getTransition() const { return transition_; }
+
+    /// Where the scene was created (empty name and line 0 where the platform cannot tell).
+    const std::string& getCreationFile() const { return creationFile_; }
+    int getCreationLine() const { return creationLine_; }
+
+protected:
+    ZebScene();
+
+private:
+    std::string creationFile_;
+    int creationLine_ = 0;
+    CloneCallback cloneCallback_;
+    std::string sceneName_ = "<null>";
+    TRANSITION transition_ = TRANSITION_NONE;
+};
+
+// ---- The newest scene, for the button menu -----------------------------------------------------
+
+void zeb_setNewestSceneForMenu(engine::Scene* scene);
+engine::Scene* zeb_getNewestSceneForMenu();
+
+// ---- Push and replace --------------------------------------------------------------------------
+//
+// The transition forms set the scene's transition code (ZebScenes only) and wrap the scene in the
+// engine's matching transition of `duration` seconds. With `inherit`, a replacing scene takes the
+// code of the running scene instead (0 when that is not a ZebScene, a transition included).
+
+void zeb_scenePush(engine::Scene* scene);
+void zeb_sceneReplace(engine::Scene* scene, bool inherit);
+
+void zeb_scenePushSlideInLeft(engine::Scene* scene, float duration);
+void zeb_scenePushSlideInRight(engine::Scene* scene, float duration);
+void zeb_scenePushSlideInTop(engine::Scene* scene, float duration);
+void zeb_scenePushSlideInBottom(engine::Scene* scene, float duration);
+void zeb_scenePushPageForward(engine::Scene* scene, float duration);
+void zeb_scenePushPageBackward(engine::Scene* scene, float duration);
+
+void zeb_sceneReplaceSlideInLeft(engine::Scene* scene, bool inherit, float duration);
+void zeb_sceneReplaceSlideInRight(engine::Scene* scene, bool inherit, float duration);
+void zeb_sceneReplaceSlideInTop(engine::Scene* scene, bool inherit, float duration);
+void zeb_sceneReplaceSlideInBottom(engine::Scene* scene, bool inherit, float duration);
+void zeb_sceneReplacePageForward(engine::Scene* scene, bool inherit, float duration);
+void zeb_sceneReplacePageBackward(engine::Scene* scene, bool inherit, float duration);
+
+// ---- Pop ---------------------------------------------------------------------------------------
+
+// Keeps the `level` lowest scenes. The scene directly above the target decides the transition: a
+// ZebScene with a code 1-6 makes the target come back with the mirror transition (0.5 s), any
+// other pops plainly. A level at or above the stack size does nothing; a level below 1 is logged
+// with the stack string, and 0 then ends the runner (a negative level changes nothing more).
+void zeb_scenePopToLevel(int level);
+// With fewer than two scenes the engine's plain pop (an empty stack ends the runner); otherwise
+// zeb_scenePopToLevel(size - 1).
+void zeb_scenePop();
+// Pops `n` scenes; nothing when n is at least the stack size.
+void zeb_scenePopBack(int n);
+void zeb_scenePopToRoot();
+// Pops to the highest ZebScene named `name`; nothing when it is on top or not on the stack.
+void zeb_scenePopToClass(const char* name);
+// True when a ZebScene named `name` is on the stack.
+bool zeb_sceneCanPop(const char* name);
+// The names of the stacked scenes bottom first, separated by ",", "*null" for a scene that is not
+// a ZebScene.
+std::string zeb_sceneGetSceneStackString();
+
+// ---- The scene runner's scene state ------------------------------------------------------------
+
+engine::Scene* zeb_sceneGetRunning();
+engine::Scene* zeb_sceneGetNext();
+void zeb_sceneSetNext(engine::Scene* scene);
+const std::vector<engine::Scene*>& zeb_sceneGetSceneStack();
+bool zeb_sceneGetSendCleanupFlag();
