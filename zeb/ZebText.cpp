@@ -182,7 +182,7 @@ std::wstring zeb_gbkToWchar(const std::string& gbk) {
     // pairs with both bytes in 0x81-0xFE (all of GB2312) at the front of the 16 after it. Each
     // part writes a whole block and advances by the run's length, so the run lengths of mixed
     // text cost no branches; the blocks fit the output since every element takes a byte or two. A
-    // step that takes nothing meets a rarer byte, which the per-character decoder handles.
+    // step that takes nothing meets rarer bytes, which the per-character decoder handles.
     while (kBlockSteps && i + 32 <= size) {
         // All 32 bytes are classified at once: the pair run's length then follows from the ASCII
         // run's by a shift, not by a second classification where the ASCII run ends.
@@ -218,7 +218,12 @@ std::wstring zeb_gbkToWchar(const std::string& gbk) {
         out += pairs;
 
         if (ascii + pairs == 0) {
-            i += decodeGbkChar(in + i, size - i, out++);
+            // Text outside both runs (other pairs, 0x80, 0xFF) tends to come in runs of its own:
+            // a few characters one by one keep the block step's cost off each of them. They use
+            // at most the 32 bytes the step has.
+            for (unsigned k = 0; k < 16; ++k) {
+                i += decodeGbkChar(in + i, size - i, out++);
+            }
         }
     }
     while (i < size) {
@@ -270,7 +275,11 @@ std::string zeb_wcharToGbk(const std::wstring& wide) {
         out += 2 * pairs;
 
         if (ascii + pairs == 0) {
-            out += encodeGbkUnit(in[i++], out);
+            // Other elements (punctuation, other scripts) tend to come in runs of their own: a few
+            // of them one by one keep the block step's cost off each of them.
+            for (unsigned k = 0; k < 16; ++k) {
+                out += encodeGbkUnit(in[i++], out);
+            }
         }
     }
     for (; i < size; ++i) {
