@@ -8,8 +8,19 @@
 #include "engine/host/SampleScene.h"
 #include "engine/runtime/Application.h"
 #include "game/AppDelegate.h"
+#include "zeb/samples/ZebWidgetsSample.h"
 
 int main(int argc, char** argv) {
+    // --widgets-sample (the framework's widget sample) is this program's own; the host never sees it.
+    bool widgetsSample = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--widgets-sample")
+            widgetsSample = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
     engine::HostOptions options;
     std::string error;
     if (!engine::HostOptions::parse(argc, argv, options, error)) {
@@ -20,7 +31,9 @@ int main(int argc, char** argv) {
     }
     blockgrin_installApplication();
     engine::DesktopHost host(options);
-    if (options.sample || !engine::Application::instance()) {
+    if (widgetsSample) {
+        host.setStartScene([] { ZebWidgetsSample::run(); });
+    } else if (options.sample || !engine::Application::instance()) {
         if (!options.sample) std::fprintf(stderr, "blockgrin: no application is registered; showing the sample\n");
         host.setStartScene([] { engine::SampleScene::run(); });
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Ref.h"
 #include "engine/io/PlistReader.h"
 #include "engine/render/SpriteFrameCache.h"
@@ -40,5 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                           engine::Size(720, 1280));
         }
     }
+    engine::AutoreleasePool::instance().drain();  // what the frame loop would do
     return 0;
 }

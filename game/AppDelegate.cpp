@@ -8,6 +8,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/LayerColor.h"
 #include "game/AppConfig.h"
+#include "game/PageData.h"
 #include "kora/hSNode.h"
 #include "kora/hTimer.h"
 #include "zeb/ZebCallback.h"
@@ -19,22 +20,8 @@
 float page_aw = 0;
 float page_ah = 0;
 
-namespace {
-
-// Stand-ins for the records' sound_on and music_on (one byte each, non-zero means on) until the
-// records exist; blockgrin_recordsSoundOn / MusicOn are the one place that reads them.
-unsigned char soundOnSwitch = 1;
-unsigned char musicOnSwitch = 1;
-
-}  // namespace
-
-bool blockgrin_recordsSoundOn() { return soundOnSwitch != 0; }
-bool blockgrin_recordsMusicOn() { return musicOnSwitch != 0; }
-
-void blockgrin_setRecordsSwitches(bool soundOn, bool musicOn) {
-    soundOnSwitch = soundOn ? 1 : 0;
-    musicOnSwitch = musicOn ? 1 : 0;
-}
+bool blockgrin_recordsSoundOn() { return PageData::getInstance()->sound_on != 0; }
+bool blockgrin_recordsMusicOn() { return PageData::getInstance()->music_on != 0; }
 
 bool AppDelegate::applicationDidFinishLaunching() {
     engine::SceneRunner& runner = engine::SceneRunner::instance();

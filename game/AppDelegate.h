@@ -33,12 +33,10 @@ public:
 // object (once, with plain new; it lives for the process).
 void blockgrin_installApplication();
 
-// The records' switches as launch reads them: the sound switch (also copied into the sound node)
-// and the music switch, read again on every call. Until the records exist these are two
-// process-wide switches, both on at start.
+// The records' switches as launch reads them (PageData's sound_on and music_on), read again on
+// every call.
 bool blockgrin_recordsSoundOn();
 bool blockgrin_recordsMusicOn();
-void blockgrin_setRecordsSwitches(bool soundOn, bool musicOn);
 
 // The first scene until the title page exists: a plain page saying that the framework is up.
 ZebScene* blockgrin_createFirstScene();

@@ -12,6 +12,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Node.h"
 #include "zeb/ZebFile.h"
+#include "zeb/ZebInit.h"
 #include "zeb/ZebText.h"
 
 namespace {
@@ -80,10 +81,12 @@ std::string withPngExtension(const std::string& path) {
 // The sheet's top value, or None (logged) when it cannot be read.
 engine::PlistValue readSheet(const std::string& sheet) { return engine::PlistReader::readFile(toEngine(sheet)); }
 
-bool hasFrames(const engine::PlistValue& top, const std::string& sheet) {
+// Parsing meets every property list of the resources (particle descriptions too) and passes over
+// those without frames quietly; a sheet asked for by name must have them.
+bool hasFrames(const engine::PlistValue& top, const std::string& sheet, bool report) {
     const engine::PlistValue* frames = top.find("frames");
     if (frames && frames->isDictionary()) return true;
-    __ZEBLOG(__FILE__, __LINE__)("sheet has no \"frames\" dictionary, nothing taken: %s", sheet.c_str());
+    if (report) __ZEBLOG(__FILE__, __LINE__)("sheet has no \"frames\" dictionary, no frames added: %s", sheet.c_str());
     return false;
 }
 
@@ -160,7 +163,7 @@ bool zeb_gateTakePlistRecords(const engine::PlistValue& top, const std::string& 
 void zeb_gateParsePlist(const std::string& sheet) {
     if (sheet.empty() || tables().parsed.count(sheet)) return;
     const engine::PlistValue top = readSheet(sheet);
-    if (top.isNone() || !hasFrames(top, sheet)) return;
+    if (top.isNone() || !hasFrames(top, sheet, false)) return;
     reportSkipped(sheet, takeRecords(top, sheet, nullptr));
     tables().parsed.insert(sheet);
 }
@@ -171,7 +174,7 @@ void zeb_gateCompilePlist(const std::string& sheet) {
     const bool parsed = tables().parsed.count(sheet) != 0;
     if (parsed && tables().compiled.count(sheet)) return;
     const engine::PlistValue top = readSheet(sheet);
-    if (top.isNone() || !hasFrames(top, sheet)) return;
+    if (top.isNone() || !hasFrames(top, sheet, true)) return;
     int skipped = 0;
     if (!parsed) {
         skipped = takeRecords(top, sheet, nullptr);
@@ -249,6 +252,11 @@ engine::Vec2 zeb_gateMapPackToScreen(const engine::Vec2& position, const engine:
     };
     return engine::Vec2(axis(position.x, gateOrigin.x, gateSize.width, visibleOrigin.x, visibleSize.width),
                         axis(position.y, gateOrigin.y, gateSize.height, visibleOrigin.y, visibleSize.height));
+}
+
+engine::Vec2 zeb_gateGetPositionOfPng1InScreen(const std::string& name) {
+    return zeb_gateMapPackToScreen(zeb_positionOfPng1InPack(name), zeb_gateOrigin(), zeb_gateSize(), zeb_vsOrigin(),
+                                   zeb_vsSize());
 }
 
 engine::Vec2 zeb_gatePositionRelateTo(const std::string& nameA, engine::Node* nodeA, const std::string& nameB,

@@ -43,14 +43,16 @@ class Texture2D;
 
 // Takes the records of every frame of a sheet not yet parsed, without creating frames or loading
 // the texture. The sheet counts as parsed once it was read and had "frames"; a sheet that is
-// missing, damaged (one log line) or has no "frames" (one log line) is tried again next time.
+// missing or damaged (one log line) or has no "frames" (quietly: the resource scan meets other
+// property lists too) is tried again next time.
 void zeb_gateParsePlist(const std::string& sheet);
 
 // zeb_gateParsePlist, then, when the sheet is not yet compiled: loads its texture into the
 // engine's texture cache and adds records and sprite frames for every frame (X with its offset
 // and untrimmed size, X + "1" with offset zero and its trimmed size). A pair whose two names are
 // both in the sprite-frame cache already is left alone. The sheet counts as compiled when its
-// texture loaded (one log line when not) and it had "frames". The empty name does nothing.
+// texture loaded and it had "frames"; a missing or damaged sheet, one without "frames" and a
+// texture that does not load each give one log line. The empty name does nothing.
 void zeb_gateCompilePlist(const std::string& sheet);
 // The same; the texture name is not used (the texture is always the sheet's own, as above).
 void zeb_gateCompilePlist(const std::string& sheet, const std::string& texture);

@@ -17,6 +17,7 @@
 #include "engine/runtime/SceneRunner.h"
 #include "zeb/ZebAd.h"
 #include "zeb/ZebFile.h"
+#include "zeb/ZebGate.h"
 #include "zeb/ZebHeartBeat.h"
 #include "zeb/ZebHook.h"
 #include "zeb/ZebIni.h"
@@ -30,22 +31,6 @@ engine::Size cachedGateSize;
 engine::Vec2 cachedGateOrigin;
 bool recordedLandscape = false;
 engine::Size recordedFrameSize;
-
-// The sheet records of the resource scan, and forgetting the compiled sheets, belong to the
-// framework's sprite-sheet loader, which is not part of the framework yet. These stand where it
-// plugs in and do nothing until it arrives: the first takes a sheet's records, the second marks a
-// picture as a file of its own, the third installs the loader's hooks in the engine's sprite-frame
-// cache, the last forgets the compiled sheets.
-void sheetLoaderParsePlist(const std::string& /*sheet*/) {}
-void sheetLoaderAddPictureRecord(const std::string& /*picture*/, const std::string& /*sheet*/) {}
-void sheetLoaderInstallHooks() {}
-void sheetLoaderForgetCompiledSheets() {}
-
-// The marker of a picture that is a file of its own rather than a frame of a sheet.
-const std::string& ownFileMarker() {
-    static const std::string marker = zeb_utf8ToGbk("物理文件（无对应plist）");
-    return marker;
-}
 
 engine::GLView* glView() { return engine::SceneRunner::instance().getGLView(); }
 
@@ -68,17 +53,8 @@ void checkEngineBuild() {
     std::exit(0);
 }
 
-void indexResources() {
-    zeb_fileEnumResource([](const std::string& path) {
-        if (zeb_fileIsSuffix(path, ".plist")) {
-            sheetLoaderParsePlist(path);
-        } else if (zeb_fileIsSuffix(path, ".png") && path.find("._") == std::string::npos) {
-            // "._" names are resource-fork shadows of other files, not pictures.
-            sheetLoaderAddPictureRecord(path, ownFileMarker());
-        }
-        return false;
-    });
-}
+// Records the sheet of every packed picture (the visit never stops early).
+void indexResources() { zeb_fileEnumResource(zeb_gateIndexResource); }
 
 void installCappedScheduler() {
     engine::SceneRunner& runner = engine::SceneRunner::instance();
@@ -110,7 +86,9 @@ void zeb_init() {
     probeCjkPrinting();
 
     zeb_setUTF82GBKFunction(zeb_utf8ToGbk);
-    sheetLoaderInstallHooks();
+    zeb_setComilePlistFunc([](const std::string& plist) { zeb_gateCompilePlist(plist); });
+    zeb_setComilePlistTextureFunc(
+        [](const std::string& plist, const std::string& texture) { zeb_gateCompilePlist(plist, texture); });
 
     // Starts the audio engine before the first sound that matters.
     engine::AudioEngine::instance().playEffect("nothing2play.wav", false, 1.0f, 0.0f, 1.0f);
@@ -287,7 +265,7 @@ float zeb_gateGetMemoryUsage() {
 }
 
 void zeb_gatePurgeCachedData() {
-    sheetLoaderForgetCompiledSheets();
+    zeb_gateClearCompiledPlists();
     engine::SceneRunner::instance().purgeCachedData();
 }
 

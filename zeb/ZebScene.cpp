@@ -1,8 +1,10 @@
 #include "zeb/ZebScene.h"
 
 #include "engine/runtime/SceneRunner.h"
-#include "engine/scene/TransitionScene.h"
+#include "engine/scene/PageTurnTransition.h"
+#include "engine/scene/SlideInTransition.h"
 #include "zeb/ZebInit.h"
+#include "zeb/ZebStackInfo.h"
 #include "zeb/ZebText.h"
 
 namespace {
@@ -18,10 +20,16 @@ engine::SceneRunner& runner() { return engine::SceneRunner::instance(); }
 enum class Motion { SlideInFromLeft, SlideInFromRight, SlideInFromTop, SlideInFromBottom, PageTurnForward, PageTurnBackward };
 
 engine::Scene* makeTransition(Motion motion, float duration, engine::Scene* scene) {
-    // Every motion is the engine's timed hand-over for now; the slide-in and page-turn scenes
-    // take their places here as the engine offers them.
-    (void)motion;
-    return engine::TransitionScene::create(duration, scene);
+    using Edge = engine::SlideInTransition::Edge;
+    switch (motion) {
+        case Motion::SlideInFromLeft: return engine::SlideInTransition::create(duration, scene, Edge::Left);
+        case Motion::SlideInFromRight: return engine::SlideInTransition::create(duration, scene, Edge::Right);
+        case Motion::SlideInFromTop: return engine::SlideInTransition::create(duration, scene, Edge::Top);
+        case Motion::SlideInFromBottom: return engine::SlideInTransition::create(duration, scene, Edge::Bottom);
+        case Motion::PageTurnForward: return engine::PageTurnTransition::create(duration, scene, false);
+        case Motion::PageTurnBackward: return engine::PageTurnTransition::create(duration, scene, true);
+    }
+    return nullptr;
 }
 
 // How a scene pushed or replaced with `code` comes in.
@@ -94,9 +102,10 @@ void ZebScene::onExit() { engine::Scene::onExit(); }
 
 bool ZebScene::init() {
     if (!engine::Scene::init()) return false;
-    // No stack walk on this platform: the site is always unknown.
-    creationFile_.clear();
-    creationLine_ = 0;
+    // The site of the code that created the scene (unknown where there is no stack walk).
+    const ZebStackInfo& site = ZebStackInfo::getInfoByStackLevel(2);
+    creationFile_ = site.file;
+    creationLine_ = site.line;
     return true;
 }
 

@@ -61,7 +61,7 @@ public:
     void setTransition(TRANSITION transition) { transition_ = transition; }
     TRANSITION getTransition() const { return transition_; }
 
-    /// Where the scene was created; this platform cannot tell (empty name, line 0).
+    /// Where the scene was created (empty name and line 0 where the platform cannot tell).
     const std::string& getCreationFile() const { return creationFile_; }
     int getCreationLine() const { return creationLine_; }
 

@@ -21,6 +21,9 @@ namespace engine {
 
 namespace {
 
+/// The renderer of the finished run, kept reachable until the process ends.
+Renderer* keptUntilExit = nullptr;
+
 void report(const std::string& text) { std::fprintf(stderr, "blockgrin: %s\n", text.c_str()); }
 
 /// A portrait 9:16 frame that fits the usable screen.
@@ -262,7 +265,6 @@ int DesktopHost::run() {
     // The window and its renderer stay until the process ends: destroying them unloads the GL
     // driver, whose own allocations then show up as leaks nobody can attribute.
     SDL_HideWindow(window);
-    static Renderer* keptUntilExit = nullptr;
     keptUntilExit = renderer.release();
     return status;
 }

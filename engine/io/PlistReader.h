@@ -25,7 +25,10 @@ public:
     explicit PlistValue(PlistArray a);
     explicit PlistValue(std::string s) : type_(Type::String), text_(std::move(s)) {}
     explicit PlistValue(long long i) : type_(Type::Integer), number_(double(i)), integer_(i) {}
-    explicit PlistValue(double d) : type_(Type::Real), number_(d), integer_((long long)d) {}
+    // The integer part saturates (and is 0 for NaN): a conversion of a real out of range is undefined.
+    explicit PlistValue(double d)
+        : type_(Type::Real), number_(d),
+          integer_(d < -9.2e18 ? -9223372036854775807LL - 1 : d > 9.2e18 ? 9223372036854775807LL : d == d ? (long long)d : 0) {}
     explicit PlistValue(bool b) : type_(Type::Boolean), number_(b ? 1 : 0), integer_(b ? 1 : 0) {}
 
     Type getType() const { return type_; }

@@ -54,22 +54,15 @@ TTF_Font* openFont(const std::string& path, int size) {
         }
         started = true;
     }
-    // Open fonts stay for the process and are closed at its end.
-    struct Fonts {
-        std::map<std::pair<std::string, int>, TTF_Font*> open;
-        ~Fonts() {
-            for (auto& [key, font] : open)
-                if (font) TTF_CloseFont(font);
-            TTF_Quit();
-        }
-    };
-    static Fonts fonts;
+    // Open fonts stay open for the whole process (they are shared by every label); the cache is
+    // never destroyed, so they stay reachable until exit.
+    static auto& fonts = *new std::map<std::pair<std::string, int>, TTF_Font*>();
     auto key = std::make_pair(path, size);
-    auto it = fonts.open.find(key);
-    if (it != fonts.open.end()) return it->second;
+    auto it = fonts.find(key);
+    if (it != fonts.end()) return it->second;
     TTF_Font* font = TTF_OpenFont(path.c_str(), size);
     if (!font) logLine("Label: font \"%s\" does not open: %s", path.c_str(), TTF_GetError());
-    fonts.open[key] = font;  // a failure is remembered too, so it is reported once
+    fonts[key] = font;  // a failure is remembered too, so it is reported once
     return font;
 }
 

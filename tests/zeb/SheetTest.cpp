@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/PlistReader.h"
 #include "engine/render/Image.h"
@@ -17,6 +18,7 @@
 #include "engine/scene/Node.h"
 #include "zeb/ZebFile.h"
 #include "zeb/ZebGate.h"
+#include "zeb/ZebInit.h"
 #include "zeb/ZebText.h"
 #include "zeb/zebos/desktop/ZebOsDesktop.h"
 
@@ -77,6 +79,7 @@ protected:
         std::system(("rm -rf " + dir_).c_str());
     }
     static void clearAll() {
+        engine::AutoreleasePool::instance().drain();  // no frame runs here to drain it
         zeb_gateResetRecordsForTests();
         zeb_setComilePlistFunc({});
         zeb_setComilePlistTextureFunc({});
@@ -340,9 +343,13 @@ TEST_F(SheetTest, PairAlreadyInTheFrameCacheIsLeftAloneRecordsIncluded) {
 TEST_F(SheetTest, ResourceScanParsesSheetsAndMarksLoosePictures) {
     writeExampleSheet("sheet.plist");
     writePicture("sheet.png");
+    // A property list of another kind (a particle description): parsed quietly, never marked.
+    write("EFFECT.PLIST", plistText("<key>maxParticles</key><integer>40</integer>", ""));
     // The picture a.png is listed before the sheet that has a frame of that name.
-    for (const char* name : {"a.png", "._shadow.png", "dir/._b.png", "UPPER.PLIST", "notes.txt", "sheet.plist"})
+    for (const char* name : {"a.png", "._shadow.png", "dir/._b.png", "EFFECT.PLIST", "notes.txt", "sheet.plist"})
         EXPECT_FALSE(zeb_gateIndexResource(name)) << name;
+    EXPECT_TRUE(logs_.empty()) << ::testing::PrintToString(logs_);
+    EXPECT_FALSE(zeb_gateIsPlistParsed("EFFECT.PLIST"));
 
     EXPECT_EQ(zeb_gateGetPlistForPng1("a.png"), ZEB_GATE_PHYSICAL_FILE);
     EXPECT_EQ(zeb_gateGetPlistForPng1("a.png1"), "sheet.plist");
@@ -403,7 +410,7 @@ TEST_F(SheetTest, ClearingTheCompiledSetCompilesAgainAfterAPurge) {
     zeb_gateCompilePlist("a.plist");
     EXPECT_FALSE(SpriteFrameCache::instance().hasSpriteFrame("a.png")) << "still counted as compiled";
 
-    zeb_gateClearCompiledPlists();
+    zeb_gatePurgeCachedData();  // the framework's cache purge forgets the compiled sheets
     EXPECT_FALSE(zeb_gateIsPlistCompiled("a.plist"));
     EXPECT_TRUE(zeb_gateIsPlistParsed("a.plist"));
     zeb_gateCompilePlist("a.plist");
@@ -452,6 +459,7 @@ TEST(SheetPlacement, RelativePlacementKeepsTheCanvasDistance) {
     EXPECT_EQ(zeb_gatePositionRelateTo("a.png1", a.get(), "b.png1", b.get()), Vec2(40, -30));
     EXPECT_EQ(b->getPosition(), Vec2(40, -30));
     zeb_gateResetRecordsForTests();
+    engine::AutoreleasePool::instance().drain();
 }
 
 }  // namespace
