@@ -6,6 +6,9 @@
 // The counter allocs_per_frame counts heap allocations of a warmed-up scene-graph frame (global
 // operator new is replaced here).
 //
+// The drawing back end (Mesa's software rasteriser here) is slower for its first seconds, so
+// every benchmark warms up for 8 s before it is timed.
+//
 // Variants through the environment: BENCH_GROUPED=1 gives the first third of the rows one texture,
 // the next third the second and so on (3 runs of a texture instead of 25); BENCH_ONE_TEXTURE=1
 // uses one texture for all; BENCH_RAW_RUNS=1 makes BM_RawBatched draw runs of the same texture in
@@ -131,6 +134,20 @@ void BM_SceneGraph(benchmark::State& state) {
     state.counters["quads"] = double(b.renderer->getQuadCount());
 }
 
+/// The same quads queued straight into the renderer, without the scene graph.
+void BM_RendererOnly(benchmark::State& state) {
+    Board& b = board();
+    for (auto _ : state) {
+        b.renderer->beginFrame();
+        for (std::size_t q = 0; q < b.quads.size(); ++q)
+            b.renderer->addQuads(0, b.textures[std::size_t(b.quadTexture[q])].get(), BlendFunc::premultiplied(),
+                                 &b.quads[q], 1);
+        b.renderer->endFrame();
+        b.renderer->present();
+        syncOnePixel(*b.renderer);
+    }
+}
+
 /// The renderer's own cost: a frame without commands.
 void BM_EmptyFrame(benchmark::State& state) {
     Board& b = board();
@@ -213,10 +230,11 @@ void drawRaw(benchmark::State& state, bool batched) {
 void BM_RawPerQuad(benchmark::State& state) { drawRaw(state, false); }
 void BM_RawBatched(benchmark::State& state) { drawRaw(state, true); }
 
-BENCHMARK(BM_SceneGraph)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(BM_RawPerQuad)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_RawBatched)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_SceneGraph)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(8.0)->MinTime(2.0);
+BENCHMARK(BM_RendererOnly)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(8.0)->MinTime(2.0);
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(8.0)->MinTime(1.0);
+BENCHMARK(BM_RawPerQuad)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(8.0)->MinTime(2.0);
+BENCHMARK(BM_RawBatched)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(8.0)->MinTime(2.0);
 
 }  // namespace
 
