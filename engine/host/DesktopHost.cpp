@@ -1,11 +1,14 @@
 #include "engine/host/DesktopHost.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 
 #include "engine/audio/AudioEngine.h"
@@ -67,6 +70,38 @@ private:
     std::map<SDL_FingerID, int> fingers_;
 };
 
+// In sanitizer builds, marks every library loaded so far (the GL driver among them) as never to be
+// unloaded. Closing the window would otherwise unload the driver before the leak check runs, and
+// its own allocations would be reported against an unnamed module that no suppression can match.
+void pinLoadedLibrariesForLeakReports() {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    // Collect first: dlopen inside the walk would wait for the loader lock the walk holds.
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* out) {
+            if (info->dlpi_name && *info->dlpi_name) static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    for (const std::string& name : names) dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
+#endif
+}
+
+// The build writes the resource tree to build/res, beside build/app where the program lives. Unless
+// BLOCKGRIN_RESOURCE_DIR names another tree, that one is searched first.
+void addResourceTreeBesideProgram() {
+    const char* chosen = std::getenv("BLOCKGRIN_RESOURCE_DIR");
+    if (chosen && *chosen) return;
+    char* base = SDL_GetBasePath();
+    if (!base) return;
+    std::string tree = std::string(base) + "../res";
+    SDL_free(base);
+    std::error_code error;
+    if (std::filesystem::is_directory(tree, error)) FileUtils::instance().addSearchPath(tree, true);
+}
+
 }  // namespace
 
 DesktopHost::DesktopHost(HostOptions options) : options_(std::move(options)) {}
@@ -93,6 +128,7 @@ int DesktopHost::run() {
                (options_.headless ? "" : "; run with --headless to draw offscreen"));
         return 1;
     }
+    addResourceTreeBesideProgram();
     if (!options_.dataDir.empty()) FileUtils::instance().setWritablePath(options_.dataDir);
     if (!options_.audioLog.empty() && !AudioEngine::instance().recorder().setLogFile(options_.audioLog)) {
         report("the audio log \"" + options_.audioLog + "\" cannot be written");
@@ -122,6 +158,7 @@ int DesktopHost::run() {
         return 1;
     }
     std::unique_ptr<Renderer> renderer = Renderer::createForWindow(window);
+    pinLoadedLibrariesForLeakReports();
     if (!renderer) {
         report("no renderer for the window");
         SDL_DestroyWindow(window);

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/render/Image.h"
 #include "engine/io/FileUtils.h"
 
@@ -51,7 +52,11 @@ protected:
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    void TearDown() override {
+        // No frame runs in this process, so the pictures the tests read back wait in the pool.
+        engine::AutoreleasePool::instance().drain();
+        std::filesystem::remove_all(dir);
+    }
     std::string dir;
 };
 

@@ -135,7 +135,7 @@ TEST_F(LabelTest, DamagedFontsGiveOneReportAndAnEmptyLabel) {
     writeFile("wrongpage.fnt", "common lineHeight=12 pages=1\npage id=0 file=\"font.png\"\n"
                                "char id=65 x=0 y=0 width=8 height=10 xadvance=10 page=3\n");
     writeFile("noglyphs.fnt", "common lineHeight=12 pages=1\npage id=0 file=\"font.png\"\n");
-    writeFile("garbage.fnt", std::string("\x01\x02\xff garbage=\"unterminated\n", 28));
+    writeFile("garbage.fnt", "\x01\x02\xff garbage=\"unterminated\n");
     for (const char* name : {"missing.fnt", "nopage.fnt", "lostpage.fnt", "wrongpage.fnt", "noglyphs.fnt", "garbage.fnt"}) {
         logLines.clear();
         captureLog();
