@@ -1,6 +1,13 @@
 // GBK to wide and back on 1 MiB of mixed text (ASCII runs and Chinese), the framework's table
 // conversion against glibc's iconv ("CP936" <-> "WCHAR_T") on the same text. BM_GbkRatio runs
-// both alternately and reports how many times longer iconv takes (iconv_over_zeb).
+// both alternately in the same iterations and reports how many times longer iconv takes: for the
+// round trip (iconv_over_zeb) and for each direction (decode_/encode_iconv_over_zeb).
+//
+// Both sides convert the same bytes to the same wide form (glibc's wchar_t is UTF-32, which for
+// this text holds the same values as our UTF-16 elements) and back, and each side's results are
+// checked against the text once before timing. iconv writes into buffers allocated once, outside
+// the timing; the framework's functions allocate and free their result strings on every call, and
+// that is counted against them. Neither side copies its results.
 
 #include "zeb/ZebText.h"
 
@@ -58,24 +65,35 @@ public:
 
     bool ok() const { return toWide_ != reinterpret_cast<iconv_t>(-1) && toGbk_ != reinterpret_cast<iconv_t>(-1); }
 
-    // Returns the number of GBK bytes written back.
-    std::size_t run(const std::string& text) {
+    // GBK to wide; returns the number of elements written.
+    std::size_t decode(const std::string& text) {
         char* in = const_cast<char*>(text.data());
         std::size_t inLeft = text.size();
         char* out = reinterpret_cast<char*>(wide_.data());
         std::size_t outLeft = wide_.size() * sizeof(wchar_t);
         iconv(toWide_, &in, &inLeft, &out, &outLeft);
         wideCount_ = (wide_.size() * sizeof(wchar_t) - outLeft) / sizeof(wchar_t);
+        return wideCount_;
+    }
 
-        in = reinterpret_cast<char*>(wide_.data());
-        inLeft = wideCount_ * sizeof(wchar_t);
-        out = gbk_.data();
-        outLeft = gbk_.size();
+    // The last decoded elements back to GBK; returns the number of bytes written.
+    std::size_t encode() {
+        char* in = reinterpret_cast<char*>(wide_.data());
+        std::size_t inLeft = wideCount_ * sizeof(wchar_t);
+        char* out = gbk_.data();
+        std::size_t outLeft = gbk_.size();
         iconv(toGbk_, &in, &inLeft, &out, &outLeft);
-        return gbk_.size() - outLeft;
+        gbkCount_ = gbk_.size() - outLeft;
+        return gbkCount_;
+    }
+
+    std::size_t run(const std::string& text) {
+        decode(text);
+        return encode();
     }
 
     std::wstring wide() const { return std::wstring(wide_.data(), wideCount_); }
+    std::string gbk() const { return std::string(gbk_.data(), gbkCount_); }
 
 private:
     iconv_t toWide_;
@@ -83,6 +101,7 @@ private:
     std::vector<wchar_t> wide_;
     std::vector<char> gbk_;
     std::size_t wideCount_ = 0;
+    std::size_t gbkCount_ = 0;
 };
 
 void BM_ZebGbkRoundTrip(benchmark::State& state) {
@@ -118,25 +137,41 @@ void BM_GbkRatio(benchmark::State& state) {
         return;
     }
     iconvRun.run(text);
-    if (iconvRun.wide() != zeb_gbkToWchar(text) || zeb_wcharToGbk(zeb_gbkToWchar(text)) != text) {
+    if (iconvRun.wide() != zeb_gbkToWchar(text) || iconvRun.gbk() != text ||
+        zeb_wcharToGbk(zeb_gbkToWchar(text)) != text) {
         state.SkipWithError("the two conversions disagree on the text");
         return;
     }
     using Clock = std::chrono::steady_clock;
-    Clock::duration zebTime{};
-    Clock::duration iconvTime{};
+    Clock::duration zebDecode{};
+    Clock::duration zebEncode{};
+    Clock::duration iconvDecode{};
+    Clock::duration iconvEncode{};
     for (auto _ : state) {
-        const auto start = Clock::now();
-        std::string back = zeb_wcharToGbk(zeb_gbkToWchar(text));
-        benchmark::DoNotOptimize(back.data());
-        const auto middle = Clock::now();
-        benchmark::DoNotOptimize(iconvRun.run(text));
-        const auto end = Clock::now();
-        zebTime += middle - start;
-        iconvTime += end - middle;
+        const auto zebStart = Clock::now();
+        Clock::time_point zebMiddle;
+        {
+            const std::wstring wide = zeb_gbkToWchar(text);
+            zebMiddle = Clock::now();
+            const std::string back = zeb_wcharToGbk(wide);
+            benchmark::DoNotOptimize(back.data());
+        }  // both results freed inside the timing
+        const auto iconvStart = Clock::now();
+        benchmark::DoNotOptimize(iconvRun.decode(text));
+        const auto iconvMiddle = Clock::now();
+        benchmark::DoNotOptimize(iconvRun.encode());
+        const auto iconvEnd = Clock::now();
+        zebDecode += zebMiddle - zebStart;
+        zebEncode += iconvStart - zebMiddle;
+        iconvDecode += iconvMiddle - iconvStart;
+        iconvEncode += iconvEnd - iconvMiddle;
     }
-    state.counters["iconv_over_zeb"] =
-        std::chrono::duration<double>(iconvTime).count() / std::chrono::duration<double>(zebTime).count();
+    const auto ratio = [](Clock::duration iconvTime, Clock::duration zebTime) {
+        return std::chrono::duration<double>(iconvTime).count() / std::chrono::duration<double>(zebTime).count();
+    };
+    state.counters["iconv_over_zeb"] = ratio(iconvDecode + iconvEncode, zebDecode + zebEncode);
+    state.counters["decode_iconv_over_zeb"] = ratio(iconvDecode, zebDecode);
+    state.counters["encode_iconv_over_zeb"] = ratio(iconvEncode, zebEncode);
 }
 BENCHMARK(BM_GbkRatio)->Unit(benchmark::kMillisecond);
 

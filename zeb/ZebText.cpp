@@ -3,10 +3,16 @@
 #include "zeb/ZebCp936.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -84,55 +90,200 @@ String replaceAll(const String& text, const String& from, const String& to) {
 
 // ---- Encodings -------------------------------------------------------------------------------
 
+namespace {
+
+// The block steps below move 16 or 32 bytes or elements at a time as vectors; they assume the
+// little-endian order of lanes within a word.
+constexpr bool kBlockSteps = std::endian::native == std::endian::little;
+
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+using Flags16 = std::int8_t __attribute__((vector_size(16)));  // 0 or -1 per byte
+using Lanes8 = std::uint16_t __attribute__((vector_size(16)));
+using Units8 = std::uint32_t __attribute__((vector_size(32)));
+using Units16 = std::uint32_t __attribute__((vector_size(64)));
+static_assert(sizeof(wchar_t) == sizeof(std::uint32_t), "wide elements are 32-bit lanes");
+
+// Vectors wider than 16 bytes travel by reference: by value they would need a wider register set.
+template <typename Vector>
+void loadVector(Vector& vector, const void* from) {
+    std::memcpy(&vector, from, sizeof vector);
+}
+
+template <typename Vector>
+void storeVector(void* to, const Vector& vector) {
+    std::memcpy(to, &vector, sizeof vector);
+}
+
+// Bit k set where byte k of flags is -1.
+std::uint32_t flagBits(Flags16 flags) {
+#if defined(__SSE2__)
+    // One instruction where the processor has it.
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(std::bit_cast<__m128i>(flags)));
+#else
+    // Elsewhere a multiplication per half gathers the high bits into the top byte: every product
+    // bit has a place of its own, so nothing carries.
+    std::uint64_t halves[2];
+    std::memcpy(halves, &flags, sizeof halves);
+    const auto gather = [](std::uint64_t half) {
+        return static_cast<std::uint32_t>(((half >> 7 & 0x0101010101010101u) * 0x0102040810204080u) >> 56);
+    };
+    return gather(halves[0]) | gather(halves[1]) << 8;
+#endif
+}
+
+// Flags of 16 elements' comparison results, narrowed to one byte each.
+std::uint32_t flagBits(const Units16& comparison) { return flagBits(__builtin_convertvector(comparison, Flags16)); }
+
+// Number of clear bits at the bottom of bits, at most limit (the bit at limit stops the count,
+// which also spares the count a branch for zero).
+unsigned clearPrefix(std::uint32_t bits, unsigned limit) {
+    return static_cast<unsigned>(std::countr_zero(bits | 1u << limit));
+}
+
+// Decodes the character at in[0] (size bytes left) into *out; returns the bytes it used.
+std::size_t decodeGbkChar(const unsigned char* in, std::size_t size, wchar_t* out) {
+    const unsigned byte = in[0];
+    if (byte < 0x80) {
+        *out = static_cast<wchar_t>(byte);
+        return 1;
+    }
+    if (byte == 0x80 || byte == 0xFF || size == 1) {
+        *out = byte == 0x80 ? 0x20AC : byte == 0xFF ? 0xF8F5 : kQuestion;
+        return 1;
+    }
+    const unsigned trail = in[1];
+    const bool valid = trail >= 0x40 && trail <= 0xFE && trail != 0x7F;
+    *out = valid ? static_cast<wchar_t>(zeb_cp936DecodeTable[zeb_cp936PairIndex(byte, trail)]) : kQuestion;
+    return 2;
+}
+
+// Writes the GBK form of element at out[0..1] and returns how many of the two bytes it keeps.
+std::size_t encodeGbkUnit(wchar_t element, char* out) {
+    const auto unit = static_cast<std::uint32_t>(element);
+    const unsigned code = zeb_cp936EncodeTable[unit <= 0xFFFF ? unit : 0];
+    // Both bytes are written whatever the length, so a mix of one- and two-byte characters costs
+    // no branches: a single byte is the low one, a pair starts with the high one.
+    const bool pair = code > 0xFF;
+    out[0] = static_cast<char>(code >> (pair ? 8 : 0));
+    out[1] = static_cast<char>(code);
+    return pair ? 2 : 1;
+}
+
+}  // namespace
+
 std::wstring zeb_gbkToWchar(const std::string& gbk) {
+    // Sized once to the upper bound (one element per byte) and cut to length at the end.
     std::wstring wide(gbk.size(), L'\0');
     wchar_t* out = wide.data();
     const auto* in = reinterpret_cast<const unsigned char*>(gbk.data());
     const std::size_t size = gbk.size();
     std::size_t i = 0;
-    while (i < size) {
-        const unsigned byte = in[i];
-        if (byte < 0x80) {
-            *out++ = static_cast<wchar_t>(byte);
-            ++i;
-        } else if (byte == 0x80) {
-            *out++ = 0x20AC;
-            ++i;
-        } else if (byte == 0xFF) {
-            *out++ = 0xF8F5;
-            ++i;
-        } else if (i + 1 == size) {
-            *out++ = kQuestion;
-            ++i;
-        } else {
-            const unsigned trail = in[i + 1];
-            wchar_t unit = kQuestion;
-            if (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) {
-                const std::uint16_t mapped = zeb_cp936DecodeTable[zeb_cp936PairIndex(byte, trail)];
-                if (mapped != 0) {
-                    unit = static_cast<wchar_t>(mapped);
-                }
-            }
-            *out++ = unit;
-            i += 2;
+    // Block steps: each takes the run of ASCII bytes at the front of the next 16, then the run of
+    // pairs with both bytes in 0x81-0xFE (all of GB2312) at the front of the 16 after it. Each
+    // part writes a whole block and advances by the run's length, so the run lengths of mixed
+    // text cost no branches; the blocks fit the output since every element takes a byte or two. A
+    // step that takes nothing meets rarer bytes, which the per-character decoder handles.
+    while (kBlockSteps && i + 32 <= size) {
+        // All 32 bytes are classified at once: the pair run's length then follows from the ASCII
+        // run's by a shift, not by a second classification where the ASCII run ends.
+        Bytes16 head;
+        Bytes16 tail;
+        loadVector(head, in + i);
+        loadVector(tail, in + i + 16);
+        const auto outsidePairRange = [](Bytes16 bytes) { return flagBits(bytes - 0x81 > 0xFE - 0x81); };
+        const std::uint32_t notPairBytes = outsidePairRange(head) | outsidePairRange(tail) << 16;
+
+        const unsigned ascii = clearPrefix(flagBits(head >= 0x80), 16);
+        const Units16 widened = __builtin_convertvector(head, Units16);
+        storeVector(out, widened);
+        i += ascii;
+        out += ascii;
+
+        const unsigned pairs = clearPrefix(notPairBytes >> ascii, 16) / 2;
+        // Table indexes of eight pairs side by side, one 16-bit lane each (lead byte low). Past
+        // the run the bytes are anything: the index is clamped into the table, and those elements
+        // are overwritten later.
+        Lanes8 pairBytes;
+        loadVector(pairBytes, in + i);
+        const Lanes8 index = (pairBytes & 0xFF) * 190 + (pairBytes >> 8) - (0x81 * 190 + 0x41);
+        const Lanes8 inTable = index < 126 * 190;
+        const Lanes8 clamped = (index & inTable) | (126 * 190 - 1 & ~inTable);
+        Lanes8 units;
+        for (unsigned k = 0; k < 8; ++k) {
+            units[k] = zeb_cp936DecodeTable[clamped[k]];
         }
+        const Units8 widenedUnits = __builtin_convertvector(units, Units8);
+        storeVector(out, widenedUnits);
+        i += 2 * pairs;
+        out += pairs;
+
+        if (ascii + pairs == 0) {
+            // Text outside both runs (other pairs, 0x80, 0xFF) tends to come in runs of its own:
+            // a few characters one by one keep the block step's cost off each of them. They use
+            // at most the 32 bytes the step has.
+            for (unsigned k = 0; k < 16; ++k) {
+                i += decodeGbkChar(in + i, size - i, out++);
+            }
+        }
+    }
+    while (i < size) {
+        i += decodeGbkChar(in + i, size - i, out++);
     }
     wide.resize(static_cast<std::size_t>(out - wide.data()));
     return wide;
 }
 
 std::string zeb_wcharToGbk(const std::wstring& wide) {
-    // Every element writes two bytes and keeps one or both, without branching on the text.
+    // Sized once to the upper bound (two bytes per element) and cut to length at the end.
     std::string gbk(wide.size() * 2, '\0');
     char* out = gbk.data();
-    for (const wchar_t element : wide) {
-        const auto unit = static_cast<std::uint32_t>(element);
-        const unsigned mapped = zeb_cp936EncodeTable[unit <= 0xFFFF ? unit : 0];
-        const unsigned code = mapped != 0 ? mapped : '?';
-        const bool single = code <= 0x80 || code == 0xFF;
-        out[0] = static_cast<char>(single ? code : code >> 8);
-        out[1] = static_cast<char>(code & 0xFF);
-        out += single ? 1 : 2;
+    const wchar_t* in = wide.data();
+    const std::size_t size = wide.size();
+    std::size_t i = 0;
+    // Block steps, as in the decoder: the run of ASCII elements at the front of the next 16 is
+    // narrowed and stored as one vector, then the run of unified ideographs (pairs, every one) at
+    // the front of the 8 after it goes through the table into 16 bytes. Each part writes a whole
+    // block and advances by the run's length; out stays at most 2 * i, so the blocks fit.
+    while (kBlockSteps && i + 32 <= size) {
+        Units16 head;
+        Units16 tail;
+        loadVector(head, in + i);
+        loadVector(tail, in + i + 16);
+        const auto notIdeograph = [](const Units16& units) {
+            const Units16 offsets = units - zeb_cp936IdeographFirst;
+            return flagBits(offsets > zeb_cp936IdeographLast - zeb_cp936IdeographFirst);
+        };
+        const std::uint32_t notIdeographs = notIdeograph(head) | notIdeograph(tail) << 16;
+
+        // U+0000 counts as no ASCII here: it has no mapping.
+        const Units16 belowOne = head - 1;
+        const unsigned ascii = clearPrefix(flagBits(belowOne >= 0x7F), 16);
+        storeVector(out, __builtin_convertvector(head, Bytes16));
+        i += ascii;
+        out += ascii;
+
+        const unsigned pairs = clearPrefix(notIdeographs >> ascii, 8);
+        // Past the run the index is cut into the table; those bytes are overwritten later.
+        Units8 units;
+        loadVector(units, in + i);
+        Lanes8 codes;
+        for (unsigned k = 0; k < 8; ++k) {
+            codes[k] = zeb_cp936EncodeTable[units[k] & 0xFFFF];
+        }
+        storeVector(out, static_cast<Lanes8>(codes >> 8 | codes << 8));  // lead byte first
+        i += pairs;
+        out += 2 * pairs;
+
+        if (ascii + pairs == 0) {
+            // Other elements (punctuation, other scripts) tend to come in runs of their own: a few
+            // of them one by one keep the block step's cost off each of them.
+            for (unsigned k = 0; k < 16; ++k) {
+                out += encodeGbkUnit(in[i++], out);
+            }
+        }
+    }
+    for (; i < size; ++i) {
+        out += encodeGbkUnit(in[i], out);
     }
     gbk.resize(static_cast<std::size_t>(out - gbk.data()));
     return gbk;

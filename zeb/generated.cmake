@@ -4,6 +4,7 @@
 # them as constant arrays and does not link ICU.
 add_executable(cp936_gen ${CMAKE_CURRENT_SOURCE_DIR}/tools/cp936_gen.cc)
 target_compile_options(cp936_gen PRIVATE ${BLOCKGRIN_WARNINGS})
+target_include_directories(cp936_gen PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(cp936_gen PRIVATE PkgConfig::ICU)
 set(zeb_cp936_tables ${PROJECT_BINARY_DIR}/generated/zeb/ZebCp936Tables.cpp)
 add_custom_command(OUTPUT ${zeb_cp936_tables}

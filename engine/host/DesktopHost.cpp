@@ -1,8 +1,6 @@
 #include "engine/host/DesktopHost.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
-#include <link.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +21,9 @@
 namespace engine {
 
 namespace {
+
+/// The renderer of the finished run, kept reachable until the process ends.
+Renderer* keptUntilExit = nullptr;
 
 void report(const std::string& text) { std::fprintf(stderr, "blockgrin: %s\n", text.c_str()); }
 
@@ -69,25 +70,6 @@ private:
     }
     std::map<SDL_FingerID, int> fingers_;
 };
-
-// In sanitizer builds, marks every library loaded so far (the GL driver among them) as never to be
-// unloaded. Closing the window would otherwise unload the driver before the leak check runs, and
-// its own allocations would be reported against an unnamed module that no suppression can match.
-void pinLoadedLibrariesForLeakReports() {
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    // Collect first: dlopen inside the walk would wait for the loader lock the walk holds.
-    std::vector<std::string> names;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void* out) {
-            if (info->dlpi_name && *info->dlpi_name) static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
-            return 0;
-        },
-        &names);
-    for (const std::string& name : names) dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-#endif
-#endif
-}
 
 // The build writes the resource tree to build/res, beside build/app where the program lives. Unless
 // BLOCKGRIN_RESOURCE_DIR names another tree, that one is searched first.
@@ -158,7 +140,6 @@ int DesktopHost::run() {
         return 1;
     }
     std::unique_ptr<Renderer> renderer = Renderer::createForWindow(window);
-    pinLoadedLibrariesForLeakReports();
     if (!renderer) {
         report("no renderer for the window");
         SDL_DestroyWindow(window);
@@ -293,11 +274,13 @@ int DesktopHost::run() {
     }
 
     runner.reset();
-    renderer.reset();
+    renderer->detachFromSceneRunner();
     runner.setGLView(nullptr);
     AudioEngine::instance().recorder().setLogFile("");
-    SDL_DestroyWindow(window);
-    SDL_Quit();
+    // The window and its renderer stay until the process ends: destroying them unloads the GL
+    // driver, whose own allocations then show up as leaks nobody can attribute.
+    SDL_HideWindow(window);
+    keptUntilExit = renderer.release();
     return status;
 }
 

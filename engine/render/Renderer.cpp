@@ -282,7 +282,9 @@ void Renderer::drawBatch(SDL_Texture* texture, BlendFunc blend, std::size_t firs
             out[3] = b + 2; out[4] = b + 1; out[5] = b + 3;
         }
     }
-    SDL_SetTextureBlendMode(texture, blendModeOf(blend));
+    SDL_BlendMode mode = blendModeOf(blend);
+    SDL_BlendMode current;
+    if (SDL_GetTextureBlendMode(texture, &current) != 0 || current != mode) SDL_SetTextureBlendMode(texture, mode);
     auto* verts = reinterpret_cast<const SDL_Vertex*>(vertices_.data() + firstVertex);
     if (SDL_RenderGeometry(renderer_, texture, verts, int(quads * 4), indices_.data(), int(needed)) != 0) {
         static bool reported = false;

@@ -1,7 +1,6 @@
 #include "engine/scene/ParticleSystem.h"
 
 #include <algorithm>
-#include <limits>
 #include <cmath>
 
 #include "engine/io/FileUtils.h"
@@ -22,11 +21,6 @@ std::uint32_t nextSeed = 0x2545F491u;
 float radians(float degrees) { return degrees * kPi / 180; }
 float finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 float clamp01(float v) { return std::clamp(finite(v), 0.0f, 1.0f); }
-// Whole numbers from a description: saturated, since converting an out-of-range float is undefined.
-int wholeNumber(float v) {
-    return int(std::clamp(double(finite(v)), double(std::numeric_limits<int>::min()),
-                          double(std::numeric_limits<int>::max())));
-}
 
 std::string directoryOf(const std::string& path) {
     std::size_t slash = path.find_last_of('/');
@@ -126,17 +120,21 @@ bool ParticleSystem::initWithDictionary(const PlistDictionary& d, const std::str
         const PlistValue* v = desc.find(key);
         return v ? finite(v->asFloat()) : fallback;
     };
+    auto i = [&](const char* key, int fallback = 0) {
+        const PlistValue* v = desc.find(key);
+        return v ? v->asInt() : fallback;  // clamped into int's range
+    };
     if (!desc.find("maxParticles")) {
         logLine("ParticleSystem: the description has no maxParticles");
         return false;
     }
-    if (!initWithTotalParticles(wholeNumber(f("maxParticles")))) return false;
+    if (!initWithTotalParticles(i("maxParticles"))) return false;
 
     angle_ = f("angle");
     angleVar_ = f("angleVariance");
     duration_ = f("duration", kDurationInfinity);
-    blend_ = {BlendFunc::factorFromGL(wholeNumber(f("blendFuncSource", 1)), BlendFactor::One),
-              BlendFunc::factorFromGL(wholeNumber(f("blendFuncDestination", 0x303)), BlendFactor::OneMinusSrcAlpha)};
+    blend_ = {BlendFunc::factorFromGL(i("blendFuncSource", 1), BlendFactor::One),
+              BlendFunc::factorFromGL(i("blendFuncDestination", 0x303), BlendFactor::OneMinusSrcAlpha)};
     startColor_ = {f("startColorRed"), f("startColorGreen"), f("startColorBlue"), f("startColorAlpha")};
     startColorVar_ = {f("startColorVarianceRed"), f("startColorVarianceGreen"), f("startColorVarianceBlue"),
                       f("startColorVarianceAlpha")};
@@ -153,9 +151,9 @@ bool ParticleSystem::initWithDictionary(const PlistDictionary& d, const std::str
     startSpinVar_ = f("rotationStartVariance");
     endSpin_ = f("rotationEnd");
     endSpinVar_ = f("rotationEndVariance");
-    int positionType = wholeNumber(f("positionType"));
+    int positionType = i("positionType");
     positionType_ = positionType == 1 ? PositionType::Relative : positionType == 2 ? PositionType::Grouped : PositionType::Free;
-    int type = wholeNumber(f("emitterType"));
+    int type = i("emitterType");
     if (type != 0 && type != 1) {
         logLine("ParticleSystem: emitterType %d is neither gravity (0) nor radius (1)", type);
         return false;

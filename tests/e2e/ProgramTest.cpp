@@ -29,9 +29,13 @@ struct Result {
     std::string output;
 };
 
-/// Runs the program with `args` (and `env` before it), output and errors together.
+/// Runs the program with `args` (and `env` before it), output and errors together. Under the
+/// sanitizers the program gets the project's list of driver leaks to ignore.
 Result run(const std::string& args, const std::string& env = "") {
-    std::string command = env + " '" + program() + "' " + args + " 2>&1";
+    std::string suppressions =
+        (std::filesystem::path(BLOCKGRIN_TEST_DATA_DIR).parent_path() / "lsan.supp").string();  // tests/data -> tests
+    std::string command = env + " LSAN_OPTIONS=suppressions='" + suppressions + "':print_suppressions=0 '" + program() +
+                          "' " + args + " 2>&1";
     Result result{-1, ""};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return result;
@@ -53,9 +57,8 @@ protected:
         std::filesystem::create_directories(dir);
     }
     void TearDown() override {
-        // No frame runs in this process, so the pictures the tests read back wait in the pool.
-        engine::AutoreleasePool::instance().drain();
         std::filesystem::remove_all(dir);
+        engine::AutoreleasePool::instance().drain();  // no frame runs here to drain it
     }
     std::string dir;
 };
@@ -114,13 +117,13 @@ TEST_F(ProgramTest, WrongOptionsGetTheUsageAndStatus2) {
 TEST_F(ProgramTest, BadScriptLineIsNamed) {
     std::ofstream(dir + "bad.txt") << "1 down 0 10 10\n2 jump 0 10 10\n";
     Result r = run("--headless --sample --frames 3 --input " + dir + "bad.txt --data-dir " + dir + "data");
-    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_NE(r.output.find("line 2"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("jump"), std::string::npos) << r.output;
 }
 
 TEST_F(ProgramTest, NoDisplayWithoutHeadlessSaysSo) {
-    Result r = run("--sample --frames 1", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    Result r = run("--sample --frames 1", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");  // env runs the rest
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
 }

@@ -116,4 +116,43 @@ TEST_F(Cp936Table, DecodedCharactersEncodeToPairsThatDecodeAlike) {
     }
 }
 
+// Long texts take the converters' block paths; they must give what converting each character on
+// its own gives. Every pair and every code unit appears, between ASCII runs of every length up to
+// 20 and the odd single bytes that interrupt a run.
+TEST(Cp936LongText, ConvertsAsItsCharactersDoOneByOne) {
+    std::string gbk;
+    std::wstring decodedPieces;
+    const auto addGbk = [&](const std::string& piece) {
+        gbk += piece;
+        decodedPieces += zeb_gbkToWchar(piece);
+    };
+    unsigned count = 0;
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+        for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+            addGbk(std::string{static_cast<char>(lead), static_cast<char>(trail)});
+            if (++count % 7 == 0) {
+                addGbk(std::string(count % 21, static_cast<char>('a' + count % 26)));
+            }
+            if (count % 53 == 0) {
+                addGbk(std::string(1, "\x80\xFF\x00"[count % 3]));
+            }
+        }
+    }
+    EXPECT_TRUE(zeb_gbkToWchar(gbk) == decodedPieces);
+
+    std::wstring wide;
+    std::string encodedPieces;
+    const auto addWide = [&](const std::wstring& piece) {
+        wide += piece;
+        encodedPieces += zeb_wcharToGbk(piece);
+    };
+    for (unsigned unit = 0; unit <= 0x10010; ++unit) {
+        addWide(std::wstring(1, static_cast<wchar_t>(unit)));
+        if (unit % 11 == 0) {
+            addWide(std::wstring(unit % 19, static_cast<wchar_t>('A' + unit % 26)));
+        }
+    }
+    EXPECT_TRUE(zeb_wcharToGbk(wide) == encodedPieces);
+}
+
 }  // namespace

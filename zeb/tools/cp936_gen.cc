@@ -8,9 +8,12 @@
 // converts through the generated arrays and never through ICU.
 //
 // Decoding table: 126 lead bytes (0x81-0xFE) x 190 trail bytes (0x40-0xFE without 0x7F), each
-// entry the UTF-16 code unit of the pair, 0 where the pair has no mapping.
+// entry the UTF-16 code unit of the pair, "?" where the pair has no mapping.
 // Encoding table: one entry per UTF-16 code unit, the byte (up to 0x80, or 0xFF) or the byte pair
-// (lead byte high), 0 where the code unit has no mapping.
+// (lead byte high), "?" where the code unit has no mapping (U+0000 among them). The converters
+// copy entries without checking them, so "no mapping" is stored as its final result.
+
+#include "zeb/ZebCp936.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/uclean.h>
@@ -21,6 +24,8 @@
 
 namespace {
 
+constexpr std::uint16_t kNoMapping = '?';
+
 constexpr const char* kConverterName = "windows-936-2000";
 
 std::uint16_t decodePair(UConverter* converter, unsigned lead, unsigned trail) {
@@ -29,22 +34,22 @@ std::uint16_t decodePair(UConverter* converter, unsigned lead, unsigned trail) {
     UErrorCode error = U_ZERO_ERROR;
     ucnv_resetToUnicode(converter);
     const int32_t count = ucnv_toUChars(converter, units, 4, bytes, 2, &error);
-    if (U_FAILURE(error) || count != 1) {
-        return 0;
+    if (U_FAILURE(error) || count != 1 || units[0] == 0) {
+        return kNoMapping;
     }
     return units[0];
 }
 
 std::uint16_t encodeUnit(UConverter* converter, UChar unit) {
-    if (unit >= 0xD800 && unit <= 0xDFFF) {
-        return 0;
+    if (unit == 0 || (unit >= 0xD800 && unit <= 0xDFFF)) {
+        return kNoMapping;
     }
     char bytes[8];
     UErrorCode error = U_ZERO_ERROR;
     ucnv_resetFromUnicode(converter);
     const int32_t count = ucnv_fromUChars(converter, bytes, sizeof bytes, &unit, 1, &error);
     if (U_FAILURE(error)) {
-        return 0;
+        return kNoMapping;
     }
     const auto byte = [&](int i) { return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[i])); };
     if (count == 1) {
@@ -53,7 +58,7 @@ std::uint16_t encodeUnit(UConverter* converter, UChar unit) {
     if (count == 2) {
         return static_cast<std::uint16_t>(byte(0) << 8 | byte(1));
     }
-    return 0;
+    return kNoMapping;
 }
 
 void writeArray(std::FILE* out, const char* name, const std::vector<std::uint16_t>& values) {
@@ -103,6 +108,13 @@ int main(int argc, char** argv) {
     }
     ucnv_close(converter);
     u_cleanup();
+    // The encoder takes runs of these without looking at their table entries.
+    for (std::uint32_t unit = zeb_cp936IdeographFirst; unit <= zeb_cp936IdeographLast; ++unit) {
+        if (encode[unit] <= 0xFF) {
+            std::fprintf(stderr, "cp936_gen: U+%04X does not encode as a byte pair\n", static_cast<unsigned>(unit));
+            return 1;
+        }
+    }
 
     std::FILE* out = std::fopen(argv[1], "w");
     if (out == nullptr) {
