@@ -15,41 +15,14 @@
 #include "engine/runtime/Scheduler.h"
 #include "engine/scene/Node.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/ActionMix.h"
+#include "support/AllocationCounter.h"
 
 namespace {
 
 using namespace engine;
 
-// A mix of what a game runs: moves back and forth, pulses, fades, delays with calls, eased turns.
-Action* makeAction(int i, int* calls) {
-    switch (i % 5) {
-    case 0: {
-        auto* move = MoveBy::create(0.5f, Vec2(10, 0));
-        return RepeatForever::create(Sequence::create({move, move->reverse()}));
-    }
-    case 1:
-        return RepeatForever::create(
-            Sequence::create({ScaleTo::create(0.3f, 1.2f), ScaleTo::create(0.3f, 1.0f)}));
-    case 2:
-        return RepeatForever::create(Sequence::create({FadeOut::create(0.4f), FadeIn::create(0.4f)}));
-    case 3:
-        return RepeatForever::create(
-            Sequence::create({DelayTime::create(0.25f), CallFunc::create([calls] { ++*calls; })}));
-    default:
-        return RepeatForever::create(EaseSineInOut::create(RotateBy::create(0.7f, 173)));
-    }
-}
+using bench::makeAction;
 
 void BM_ActionFrame(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));

@@ -20,39 +20,14 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/ActionMix.h"
+#include "support/AllocationCounter.h"
 
 namespace {
 
 using namespace engine;
 
-// What a board page runs: rows sliding, tiles pulsing and fading, eased turns, timed calls.
-Action* makeAction(int i, int* calls) {
-    switch (i % 5) {
-        case 0: {
-            auto* move = MoveBy::create(0.5f, Vec2(10, 0));
-            return RepeatForever::create(Sequence::create({move, move->reverse()}));
-        }
-        case 1:
-            return RepeatForever::create(Sequence::create({ScaleTo::create(0.3f, 1.2f), ScaleTo::create(0.3f, 1.0f)}));
-        case 2:
-            return RepeatForever::create(Sequence::create({FadeOut::create(0.4f), FadeIn::create(0.4f)}));
-        case 3:
-            return RepeatForever::create(Sequence::create({DelayTime::create(0.25f), CallFunc::create([calls] { ++*calls; })}));
-        default:
-            return RepeatForever::create(EaseSineInOut::create(RotateBy::create(0.7f, 173)));
-    }
-}
+using bench::makeAction;
 
 // A scene of `rows` layers with `perRow` tiles each, every node running an action; the tiles
 // of odd rows also take a per-frame update.

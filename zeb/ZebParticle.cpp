@@ -3,13 +3,14 @@
 #include <unordered_map>
 
 #include "engine/base/Ref.h"
+#include "zeb/ZebBoost.h"
 #include "zeb/ZebInit.h"
 
 namespace {
 
 // The parsed prototypes by file name; freed at process exit.
-std::unordered_map<std::string, engine::RefPtr<ZebParticle>>& prototypes() {
-    static std::unordered_map<std::string, engine::RefPtr<ZebParticle>> cache;
+std::unordered_map<std::string, zebboost::intrusive_ptr<ZebParticle>>& prototypes() {
+    static std::unordered_map<std::string, zebboost::intrusive_ptr<ZebParticle>> cache;
     return cache;
 }
 
@@ -25,7 +26,7 @@ ZebParticle* ZebParticle::create(const std::string& file) {
         delete prototype;
         return nullptr;
     }
-    engine::RefPtr<ZebParticle> held;
+    zebboost::intrusive_ptr<ZebParticle> held;
     held.reset(prototype);
     prototype->release();  // `held` keeps the only reference
     // An entry made meanwhile wins; then the new prototype goes with `held`.

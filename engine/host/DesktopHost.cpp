@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 
 #include "engine/audio/AudioEngine.h"
@@ -70,6 +71,19 @@ private:
     std::map<SDL_FingerID, int> fingers_;
 };
 
+// The build writes the resource tree to build/res, beside build/app where the program lives. Unless
+// BLOCKGRIN_RESOURCE_DIR names another tree, that one is searched first.
+void addResourceTreeBesideProgram() {
+    const char* chosen = std::getenv("BLOCKGRIN_RESOURCE_DIR");
+    if (chosen && *chosen) return;
+    char* base = SDL_GetBasePath();
+    if (!base) return;
+    std::string tree = std::string(base) + "../res";
+    SDL_free(base);
+    std::error_code error;
+    if (std::filesystem::is_directory(tree, error)) FileUtils::instance().addSearchPath(tree, true);
+}
+
 }  // namespace
 
 DesktopHost::DesktopHost(HostOptions options) : options_(std::move(options)) {}
@@ -96,6 +110,7 @@ int DesktopHost::run() {
                (options_.headless ? "" : "; run with --headless to draw offscreen"));
         return 1;
     }
+    addResourceTreeBesideProgram();
     if (!options_.dataDir.empty()) FileUtils::instance().setWritablePath(options_.dataDir);
     if (!options_.audioLog.empty() && !AudioEngine::instance().recorder().setLogFile(options_.audioLog)) {
         report("the audio log \"" + options_.audioLog + "\" cannot be written");

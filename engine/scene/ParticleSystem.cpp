@@ -186,8 +186,10 @@ bool ParticleSystem::initWithDictionary(const PlistDictionary& d, const std::str
 bool ParticleSystem::loadTexture(const PlistDictionary& d, const std::string& directory) {
     PlistValue desc(d);
     std::string file = desc["textureFileName"].asString();
-    std::string path = file.empty() ? "" : (FileUtils::isAbsolutePath(file) ? file : directory + file);
-    if (!path.empty()) {
+    // A relative name is looked for beside the description first, then as a resource name.
+    std::string besideDescription = file.empty() || FileUtils::isAbsolutePath(file) ? file : directory + file;
+    for (const std::string& path : {besideDescription, file}) {
+        if (path.empty()) continue;
         if (Texture2D* t = TextureCache::instance().getTextureForKey(path)) {
             setTexture(t);
             return true;
@@ -211,7 +213,8 @@ bool ParticleSystem::loadTexture(const PlistDictionary& d, const std::string& di
     }
     RefPtr<Image> image(Image::create());
     if (!image->initWithImageData(picture.data(), picture.size())) return false;
-    std::string key = path.empty() ? directory + "#particle-texture-" + std::to_string(totalParticles_) : path;
+    std::string key = besideDescription.empty() ? directory + "#particle-texture-" + std::to_string(totalParticles_)
+                                                : besideDescription;
     setTexture(TextureCache::instance().addImage(image.get(), key));
     return texture_.get() != nullptr;
 }

@@ -11,6 +11,7 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/ParticleSystem.h"
 
 using namespace content_test;
 
@@ -79,5 +80,15 @@ TEST_F(EngineLoad, BitmapFontsLoadWithTheirPagesAndGlyphs) {
             ASSERT_NE(g, nullptr) << path << " '" << c << "'";
             EXPECT_GT(g->xAdvance, 0);
         }
+    }
+}
+
+TEST_F(EngineLoad, ParticleEffectsLoadWithTheirTexturesAndEmit) {
+    for (const char* path : {"particle/barrier0.plist", "particle/ice.plist", "particle/over_start2.plist"}) {
+        engine::RefPtr<engine::ParticleSystem> effect(engine::ParticleSystem::create(path));
+        ASSERT_NE(effect.get(), nullptr) << path;
+        ASSERT_NE(effect->getTexture(), nullptr) << path;
+        for (int frame = 0; frame < 6; ++frame) effect->update(1.0f / 60);
+        EXPECT_GT(effect->getParticleCount(), 0) << path;
     }
 }

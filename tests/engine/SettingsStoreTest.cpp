@@ -12,26 +12,15 @@
 
 #include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"
+#include "support/Files.h"
 
 namespace {
 
+using test_files::readAll;
+using test_files::writeAll;
+using test_files::exists;
+
 using engine::SettingsStore;
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeAll(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-bool exists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-}
 
 class SettingsStoreTest : public ::testing::Test {
 protected:

@@ -15,24 +15,13 @@
 #include "zeb/ZebData.h"
 #include "zeb/ZebFile.h"
 #include "zeb/ZebHook.h"
+#include "support/Files.h"
 
 namespace {
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeAll(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-bool exists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-}
+using test_files::readAll;
+using test_files::writeAll;
+using test_files::exists;
 
 // A resource folder and a save folder of its own, set as the engine's paths.
 class ZebFiles : public ::testing::Test {

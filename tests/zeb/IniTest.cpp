@@ -14,8 +14,12 @@
 #include "zeb/ZebIni.h"
 #include "zeb/ZebText.h"
 #include "zeb/zebos/desktop/ZebOsDesktop.h"
+#include "support/Files.h"
 
 namespace {
+
+using test_files::readAll;
+using test_files::writeAll;
 
 struct Box {
     std::string title;
@@ -31,17 +35,6 @@ std::vector<Box> boxes() {
         result.push_back({zeb_wcharToUtf8(record.title), zeb_wcharToUtf8(record.text)});
     }
     return result;
-}
-
-void writeAll(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 ZebIniSections parse(const std::string& text) { return zeb_iniParse(engine::ByteBuffer(text), "t.ini"); }

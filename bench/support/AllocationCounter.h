@@ -1,0 +1,20 @@
+#pragma once
+// Counts heap allocations for the benchmark program that includes this header (once, in its one
+// source file): global operator new is replaced by one that counts, so a benchmark can report how
+// many allocations a warmed-up frame makes.
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
