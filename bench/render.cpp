@@ -4,7 +4,7 @@
 // to the window, presents, and reads one pixel back so the rasteriser has finished.
 //
 // The counter allocs_per_frame counts heap allocations of a warmed-up scene-graph frame (global
-// operator new is replaced here).
+// operator new is replaced by the shared counter in support/AllocationCounter.h).
 //
 // The drawing back end (Mesa's software rasteriser here) is slower for its first seconds, so
 // every benchmark warms up for 8 s before it is timed.
@@ -18,10 +18,8 @@
 
 #include <SDL.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "engine/render/Renderer.h"
@@ -30,25 +28,7 @@
 #include "engine/runtime/SceneRunner.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-
-namespace {
-std::atomic<std::size_t> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "support/AllocationCounter.h"
 
 namespace {
 
@@ -122,7 +102,7 @@ void BM_SceneGraph(benchmark::State& state) {
     Board& b = board();
     SceneRunner& runner = SceneRunner::instance();
     for (int i = 0; i < 5; ++i) runner.step(1.0f / 60);
-    std::size_t before = allocations.load();
+    long before = allocations.load();
     std::size_t frames = 0;
     for (auto _ : state) {
         runner.step(1.0f / 60);

@@ -73,40 +73,36 @@ void ZebMenuItem::selected() {
     MenuItemSprite::selected();
     ZebMenu* owner = menu();
     if (selectedCallback_) selectedCallback_(owner);
-    if (!isEnabled() || !owner || !owner->isEffectEnable()) return;
-    Node* normal = getNormalImage();
-    Node* pressed = getSelectedImage();
-    if (!normal || !pressed) return;
-    stopSpring(normal);
-    stopSpring(pressed);
-    // A quick re-press continues from where the release spring has got to.
-    pressed->setPosition(normal->getPosition());
-    pressed->setScale(normal->getScaleX(), normal->getScaleY());
-    float seconds = owner->getEffectDuration();
-    auto* spring = engine::Spawn::createWithTwoActions(engine::ScaleTo::create(seconds, owner->getEffectScale()),
-                                                       engine::MoveTo::create(seconds, centre() + owner->getEffectOffset()));
-    spring->setTag(ZebMenu::kEffectActionTag);
-    pressed->runAction(spring);
+    spring(owner, true);
 }
 
 void ZebMenuItem::unselected() {
     MenuItemSprite::unselected();
     ZebMenu* owner = menu();
     if (unselectedCallback_) unselectedCallback_(owner);
+    spring(owner, false);
+}
+
+void ZebMenuItem::spring(ZebMenu* owner, bool pressing) {
     if (!isEnabled() || !owner || !owner->isEffectEnable()) return;
     Node* normal = getNormalImage();
     Node* pressed = getSelectedImage();
     if (!normal || !pressed) return;
     stopSpring(normal);
     stopSpring(pressed);
-    // The normal picture springs back from wherever the press got to.
-    normal->setPosition(pressed->getPosition());
-    normal->setScale(pressed->getScaleX(), pressed->getScaleY());
+    // The picture that springs starts from wherever the other one has got to: a quick re-press
+    // continues the release spring, and a release springs back from wherever the press got to.
+    Node* from = pressing ? normal : pressed;
+    Node* moving = pressing ? pressed : normal;
+    moving->setPosition(from->getPosition());
+    moving->setScale(from->getScaleX(), from->getScaleY());
     float seconds = owner->getEffectDuration();
-    auto* spring = engine::Spawn::createWithTwoActions(engine::ScaleTo::create(seconds, 1.0f),
-                                                       engine::MoveTo::create(seconds, centre()));
-    spring->setTag(ZebMenu::kEffectActionTag);
-    normal->runAction(spring);
+    float scale = pressing ? owner->getEffectScale() : 1.0f;
+    Vec2 place = pressing ? centre() + owner->getEffectOffset() : centre();
+    auto* action = engine::Spawn::createWithTwoActions(engine::ScaleTo::create(seconds, scale),
+                                                       engine::MoveTo::create(seconds, place));
+    action->setTag(ZebMenu::kEffectActionTag);
+    moving->runAction(action);
 }
 
 void ZebMenuItem::activate() {

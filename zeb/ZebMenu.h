@@ -50,6 +50,8 @@ protected:
 private:
     ZebMenu* menu() const;
     engine::Vec2 centre() const;
+    // Springs the pressed picture out (pressing) or the normal one back, when the menu's effect is on.
+    void spring(ZebMenu* owner, bool pressing);
 
     Callback selectedCallback_;
     Callback unselectedCallback_;

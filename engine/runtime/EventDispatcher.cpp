@@ -48,7 +48,13 @@ std::vector<EventListener*>& EventDispatcher::listFor(EventListener::Type type) 
     return custom_;
 }
 
-void EventDispatcher::addListener(EventListener* listener) {
+void EventDispatcher::addListener(EventListener* listener, Node* node, int fixedPriority) {
+    if (listener->registered_) {
+        logLine("EventDispatcher: listener registered twice; the second registration is ignored");
+        return;
+    }
+    listener->node_ = node;
+    listener->fixedPriority_ = fixedPriority;
     listener->retain();
     listener->registered_ = true;
     if (dispatchDepth_ > 0) {
@@ -65,13 +71,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
         logLine("EventDispatcher: scene-graph listener without %s refused", listener ? "node" : "listener");
         return;
     }
-    if (listener->registered_) {
-        logLine("EventDispatcher: listener registered twice; the second registration is ignored");
-        return;
-    }
-    listener->node_ = node;
-    listener->fixedPriority_ = 0;
-    addListener(listener);
+    addListener(listener, node, 0);
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority) {
@@ -79,13 +79,7 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
         logLine("EventDispatcher: null listener refused");
         return;
     }
-    if (listener->registered_) {
-        logLine("EventDispatcher: listener registered twice; the second registration is ignored");
-        return;
-    }
-    listener->node_ = nullptr;
-    listener->fixedPriority_ = fixedPriority;
-    addListener(listener);
+    addListener(listener, nullptr, fixedPriority);
 }
 
 EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& eventName,
@@ -251,15 +245,10 @@ void EventDispatcher::assignSceneGraphOrder() {
         }
     }
     // Nodes outside the running scene go last (their listeners do not fire anyway).
-    for (EventListener* listener : oneByOne_)
-        if (listener->node_ && listener->registered_ && listener->node_->eventOrderStamp_ != stamp)
-            listener->node_->eventOrder_ = -1;
-    for (EventListener* listener : allAtOnce_)
-        if (listener->node_ && listener->registered_ && listener->node_->eventOrderStamp_ != stamp)
-            listener->node_->eventOrder_ = -1;
-    for (EventListener* listener : custom_)
-        if (listener->node_ && listener->registered_ && listener->node_->eventOrderStamp_ != stamp)
-            listener->node_->eventOrder_ = -1;
+    for (const auto* list : {&oneByOne_, &allAtOnce_, &custom_})
+        for (EventListener* listener : *list)
+            if (listener->node_ && listener->registered_ && listener->node_->eventOrderStamp_ != stamp)
+                listener->node_->eventOrder_ = -1;
 }
 
 void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* userData) {
@@ -293,13 +282,18 @@ Touch* EventDispatcher::findActive(int id) const {
     return nullptr;
 }
 
-void EventDispatcher::handleTouchesBegin(int count, const int ids[], const float xs[], const float ys[]) {
+bool EventDispatcher::startTouchBatch() {
     if (dispatchDepth_ > 0) {
         logLine("EventDispatcher: touch input from inside a listener ignored");
-        return;
+        return false;
     }
+    touchEvent_.touches().clear();
+    return true;
+}
+
+void EventDispatcher::handleTouchesBegin(int count, const int ids[], const float xs[], const float ys[]) {
+    if (!startTouchBatch()) return;
     auto& touches = touchEvent_.touches();
-    touches.clear();
     for (int i = 0; i < count; ++i) {
         if (findActive(ids[i])) {
             logLine("EventDispatcher: touch %d began again while down; ignored", ids[i]);
@@ -325,12 +319,8 @@ void EventDispatcher::handleTouchesBegin(int count, const int ids[], const float
 }
 
 void EventDispatcher::handleTouchesMove(int count, const int ids[], const float xs[], const float ys[]) {
-    if (dispatchDepth_ > 0) {
-        logLine("EventDispatcher: touch input from inside a listener ignored");
-        return;
-    }
+    if (!startTouchBatch()) return;
     auto& touches = touchEvent_.touches();
-    touches.clear();
     for (int i = 0; i < count; ++i) {
         Touch* touch = findActive(ids[i]);
         if (!touch) continue;  // dropped or never began
@@ -350,12 +340,8 @@ void EventDispatcher::handleTouchesCancel(int count, const int ids[], const floa
 
 void EventDispatcher::finishTouches(int count, const int ids[], const float xs[], const float ys[],
                                     EventTouch::EventCode code) {
-    if (dispatchDepth_ > 0) {
-        logLine("EventDispatcher: touch input from inside a listener ignored");
-        return;
-    }
+    if (!startTouchBatch()) return;
     auto& touches = touchEvent_.touches();
-    touches.clear();
     for (int i = 0; i < count; ++i) {
         Touch* touch = findActive(ids[i]);
         if (!touch || std::find(touches.begin(), touches.end(), touch) != touches.end()) continue;

@@ -90,13 +90,16 @@ public:
     static constexpr std::size_t kMaxTouches = 16;
 
 private:
-    void addListener(EventListener* listener);
+    // Registers a listener that is not registered yet, with its node (or none) and priority.
+    void addListener(EventListener* listener, Node* node, int fixedPriority);
     std::vector<EventListener*>& listFor(EventListener::Type type);
     void unregister(EventListener* listener);
     void flushPending();
     void sortIfNeeded(std::vector<EventListener*>& list);
     void assignSceneGraphOrder();
     Touch* findActive(int id) const;
+    // Clears the touch batch; false (with a report) for touch input arriving from inside a listener.
+    bool startTouchBatch();
     void dispatchTouches(EventTouch::EventCode code);
     void dispatchOneByOne(EventTouch::EventCode code);
     void dispatchAllAtOnce(EventTouch::EventCode code);

@@ -20,6 +20,15 @@ SceneRunner* runnerInstance = nullptr;
 
 bool isTransition(const Scene* scene) { return dynamic_cast<const TransitionScene*>(scene) != nullptr; }
 
+// Takes a scene off the stage (if it is on it) and, when asked, cleans it up.
+void leaveStage(Scene* scene, bool cleanup) {
+    if (scene->isRunning()) {
+        scene->onExitTransitionDidStart();
+        scene->onExit();
+    }
+    if (cleanup) scene->cleanup();
+}
+
 template <typename T>
 void assign(T*& slot, T* value) {
     if (value) value->retain();
@@ -165,13 +174,7 @@ void SceneRunner::popToSceneStackLevel(int level) {
     while (sceneStack_.size() > static_cast<std::size_t>(level)) {
         Scene* top = sceneStack_.back();
         // The running scene leaves at the switch (or with the transition that replaces it).
-        if (top != runningScene_) {
-            if (top->isRunning()) {
-                top->onExitTransitionDidStart();
-                top->onExit();
-            }
-            top->cleanup();
-        }
+        if (top != runningScene_) leaveStage(top, true);
         sceneStack_.pop_back();
         top->release();
     }
@@ -195,13 +198,7 @@ void SceneRunner::switchToNextScene() {
     }
     bool leavingTransition = isTransition(runningScene_);
     bool enteringTransition = isTransition(next);
-    if (runningScene_ && !enteringTransition) {
-        if (runningScene_->isRunning()) {
-            runningScene_->onExitTransitionDidStart();
-            runningScene_->onExit();
-        }
-        if (sendCleanupToScene_) runningScene_->cleanup();
-    }
+    if (runningScene_ && !enteringTransition) leaveStage(runningScene_, sendCleanupToScene_);
     assign(runningScene_, next);
     next->release();
     // A transition that hands over has already entered its in scene.
@@ -211,21 +208,19 @@ void SceneRunner::switchToNextScene() {
     }
 }
 
-void SceneRunner::purge() {
-    endRequested_ = false;
-    ended_ = true;
-    if (runningScene_) {
-        if (runningScene_->isRunning()) {
-            runningScene_->onExitTransitionDidStart();
-            runningScene_->onExit();
-        }
-        runningScene_->cleanup();
-    }
+void SceneRunner::dropScenes() {
+    if (runningScene_) leaveStage(runningScene_, true);
     assign<Scene>(runningScene_, nullptr);
     assign<Scene>(nextScene_, nullptr);
     releaseStack();
     dropNotificationNode();
     dispatcher_->cancelAllTouches();
+}
+
+void SceneRunner::purge() {
+    endRequested_ = false;
+    ended_ = true;
+    dropScenes();
     // Dropping every callback lets the objects they hold go.
     scheduler_->unscheduleAll();
     AutoreleasePool::instance().drain();
@@ -352,18 +347,7 @@ void SceneRunner::setRenderFrameHooks(std::function<void(Renderer*)> beginFrame,
 }
 
 void SceneRunner::reset() {
-    if (runningScene_) {
-        if (runningScene_->isRunning()) {
-            runningScene_->onExitTransitionDidStart();
-            runningScene_->onExit();
-        }
-        runningScene_->cleanup();
-    }
-    assign<Scene>(runningScene_, nullptr);
-    assign<Scene>(nextScene_, nullptr);
-    releaseStack();
-    dropNotificationNode();
-    dispatcher_->cancelAllTouches();
+    dropScenes();
     dispatcher_->removeAllEventListeners();
     dispatcher_->setEnabled(true);
     dispatcher_->setMultiTouchEnabled(true);

@@ -148,6 +148,9 @@ private:
     void makeServices();
     void releaseStack();
     void dropNotificationNode();
+    // Takes down the running scene, the next one, the stack and the notification node, and
+    // cancels the touches still down.
+    void dropScenes();
 
     Scheduler* scheduler_ = nullptr;
     ActionManager* actionManager_ = nullptr;

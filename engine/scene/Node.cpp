@@ -29,6 +29,17 @@ constexpr float kRadiansPerDegree = std::numbers::pi_v<float> / 180.0f;
 
 EventDispatcher* dispatcher() { return SceneRunner::instance().getEventDispatcher(); }
 
+// Index walk with each child held for the call: a callback may add or remove siblings.
+template <typename F>
+void forEachChildHeld(const std::vector<Node*>& children, F&& fn) {
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        Node* child = children[i];
+        child->retain();
+        fn(child);
+        child->release();
+    }
+}
+
 }  // namespace
 
 Node::Node() {
@@ -217,29 +228,27 @@ void Node::addChild(Node* child) { addChild(child, child ? child->localZ_ : 0, c
 void Node::addChild(Node* child, int localZ) { addChild(child, localZ, child ? child->tag_ : kInvalidTag); }
 
 void Node::addChild(Node* child, int localZ, int tag) {
-    if (!child) {
-        logLine("Node: addChild with a null child ignored");
-        return;
-    }
-    if (child == this || child->parent_) {
-        logLine("Node: addChild of a node that %s ignored", child == this ? "is the parent itself" : "already has a parent");
-        return;
-    }
+    if (!acceptsChild(child)) return;
     child->tag_ = tag;
     insertChild(child, localZ);
 }
 
 void Node::addChild(Node* child, int localZ, const std::string& name) {
+    if (!acceptsChild(child)) return;
+    child->name_ = name;
+    insertChild(child, localZ);
+}
+
+bool Node::acceptsChild(const Node* child) const {
     if (!child) {
         logLine("Node: addChild with a null child ignored");
-        return;
+        return false;
     }
     if (child == this || child->parent_) {
         logLine("Node: addChild of a node that %s ignored", child == this ? "is the parent itself" : "already has a parent");
-        return;
+        return false;
     }
-    child->name_ = name;
-    insertChild(child, localZ);
+    return true;
 }
 
 void Node::insertChild(Node* child, int localZ) {
@@ -354,43 +363,24 @@ void Node::onEnter() {
     transitionFinished_ = false;
     running_ = true;
     resume();
-    // Index walk: an entering child may add or remove siblings.
-    for (std::size_t i = 0; i < children_.size(); ++i) {
-        Node* child = children_[i];
-        if (child->running_) continue;
-        child->retain();
-        child->onEnter();
-        child->release();
-    }
+    forEachChildHeld(children_, [](Node* child) {
+        if (!child->running_) child->onEnter();
+    });
 }
 
 void Node::onEnterTransitionDidFinish() {
     transitionFinished_ = true;
-    for (std::size_t i = 0; i < children_.size(); ++i) {
-        Node* child = children_[i];
-        child->retain();
-        child->onEnterTransitionDidFinish();
-        child->release();
-    }
+    forEachChildHeld(children_, [](Node* child) { child->onEnterTransitionDidFinish(); });
 }
 
 void Node::onExitTransitionDidStart() {
-    for (std::size_t i = 0; i < children_.size(); ++i) {
-        Node* child = children_[i];
-        child->retain();
-        child->onExitTransitionDidStart();
-        child->release();
-    }
+    forEachChildHeld(children_, [](Node* child) { child->onExitTransitionDidStart(); });
 }
 
 void Node::onExit() {
-    for (std::size_t i = 0; i < children_.size(); ++i) {
-        Node* child = children_[i];
-        if (!child->running_) continue;
-        child->retain();
-        child->onExit();
-        child->release();
-    }
+    forEachChildHeld(children_, [](Node* child) {
+        if (child->running_) child->onExit();
+    });
     pause();
     running_ = false;
 }
@@ -399,12 +389,7 @@ void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
     if (EventDispatcher* events = dispatcher()) events->removeEventListenersForTarget(this);
-    for (std::size_t i = 0; i < children_.size(); ++i) {
-        Node* child = children_[i];
-        child->retain();
-        child->cleanup();
-        child->release();
-    }
+    forEachChildHeld(children_, [](Node* child) { child->cleanup(); });
 }
 
 // ---- Transforms -----------------------------------------------------------------------------

@@ -260,6 +260,8 @@ protected:
 private:
     friend class EventDispatcher;
 
+    // False (with a report) for a null child, the node itself or a child that has a parent.
+    bool acceptsChild(const Node* child) const;
     void insertChild(Node* child, int localZ);
     void detachChild(std::size_t index, bool cleanup);
     void updateAnchorInPoints();

@@ -6,14 +6,8 @@
 namespace engine {
 
 PageTurnTransition* PageTurnTransition::create(float duration, Scene* scene, bool backwards) {
-    auto* transition = new PageTurnTransition();
-    if (!transition->initWithDuration(duration, scene)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->backwards_ = backwards;
-    transition->autorelease();
-    return transition;
+    return createWith(new PageTurnTransition(), duration, scene,
+                      [backwards](PageTurnTransition& t) { t.backwards_ = backwards; });
 }
 
 void PageTurnTransition::apply(float t) {
@@ -24,21 +18,9 @@ void PageTurnTransition::apply(float t) {
 }
 
 void PageTurnTransition::startTransition() {
-    elapsed_ = 0;
     savedAnchor_ = page()->getAnchorPoint();
     page()->setAnchorPoint({0, 0});
-    apply(0);
-    schedule(
-        [this](float dt) {
-            elapsed_ += dt;
-            float t = getDuration() > 0 ? float(std::min(1.0, elapsed_ / getDuration())) : 1.0f;
-            apply(t);
-            if (t >= 1) {
-                unschedule("page");
-                finish();
-            }
-        },
-        "page");
+    runProgress("page", [this](float t) { apply(t); });
 }
 
 void PageTurnTransition::finish() {

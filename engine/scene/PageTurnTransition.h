@@ -29,7 +29,6 @@ private:
     Scene* page() const { return backwards_ ? getInScene() : getOutScene(); }
 
     bool backwards_ = false;
-    double elapsed_ = 0;
     float progress_ = 0;
     Vec2 savedAnchor_;
     Quad shade_;

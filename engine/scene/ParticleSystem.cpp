@@ -54,9 +54,8 @@ bool decodeBase64(const std::string& text, std::vector<std::uint8_t>& out) {
 
 }  // namespace
 
-ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
-    auto* system = new ParticleSystem();
-    if (!system->initWithFile(plistFile)) {
+ParticleSystem* ParticleSystem::keepIfInitialised(ParticleSystem* system, bool initialised) {
+    if (!initialised) {
         delete system;
         return nullptr;
     }
@@ -64,14 +63,14 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     return system;
 }
 
+ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
+    auto* system = new ParticleSystem();
+    return keepIfInitialised(system, system->initWithFile(plistFile));
+}
+
 ParticleSystem* ParticleSystem::createWithTotalParticles(int count) {
     auto* system = new ParticleSystem();
-    if (!system->initWithTotalParticles(count)) {
-        delete system;
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
+    return keepIfInitialised(system, system->initWithTotalParticles(count));
 }
 
 bool ParticleSystem::initWithTotalParticles(int count) {
@@ -261,6 +260,12 @@ float ParticleSystem::random11() {
     return float(random_ & 0xFFFFFF) / float(0x7FFFFF) - 1.0f;
 }
 
+Color4F ParticleSystem::varyColor(const Color4F& base, const Color4F& variance) {
+    // A braced list evaluates left to right, so the channels draw their numbers in order.
+    return {clamp01(base.r + variance.r * random11()), clamp01(base.g + variance.g * random11()),
+            clamp01(base.b + variance.b * random11()), clamp01(base.a + variance.a * random11())};
+}
+
 Vec2 ParticleSystem::emitterOrigin() const {
     switch (positionType_) {
         case PositionType::Free: return convertToWorldSpace({0, 0});
@@ -275,12 +280,8 @@ void ParticleSystem::addParticle() {
     p.timeToLive = std::max(0.0f, life_ + lifeVar_ * random11());
     p.pos = sourcePosition_ + Vec2(posVar_.x * random11(), posVar_.y * random11());
     p.startPos = emitterOrigin();
-    Color4F start{clamp01(startColor_.r + startColorVar_.r * random11()),
-                  clamp01(startColor_.g + startColorVar_.g * random11()),
-                  clamp01(startColor_.b + startColorVar_.b * random11()),
-                  clamp01(startColor_.a + startColorVar_.a * random11())};
-    Color4F end{clamp01(endColor_.r + endColorVar_.r * random11()), clamp01(endColor_.g + endColorVar_.g * random11()),
-                clamp01(endColor_.b + endColorVar_.b * random11()), clamp01(endColor_.a + endColorVar_.a * random11())};
+    Color4F start = varyColor(startColor_, startColorVar_);
+    Color4F end = varyColor(endColor_, endColorVar_);
     float ttl = std::max(p.timeToLive, 1e-6f);
     p.color = start;
     p.deltaColor = {(end.r - start.r) / ttl, (end.g - start.g) / ttl, (end.b - start.b) / ttl, (end.a - start.a) / ttl};

@@ -168,6 +168,8 @@ public:
 
 protected:
     ParticleSystem() = default;
+    // Autoreleases a new system when its initialisation worked; deletes it and gives null otherwise.
+    static ParticleSystem* keepIfInitialised(ParticleSystem* system, bool initialised);
 
 private:
     struct Particle {
@@ -185,6 +187,8 @@ private:
     };
 
     float random11();
+    // Each channel of `base` moved by up to its `variance` either way, clamped to 0..1.
+    Color4F varyColor(const Color4F& base, const Color4F& variance);
     void addParticle();
     Vec2 emitterOrigin() const;
     bool loadTexture(const PlistDictionary& description, const std::string& directory);

@@ -5,14 +5,7 @@
 namespace engine {
 
 SlideInTransition* SlideInTransition::create(float duration, Scene* scene, Edge from) {
-    auto* transition = new SlideInTransition();
-    if (!transition->initWithDuration(duration, scene)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->edge_ = from;
-    transition->autorelease();
-    return transition;
+    return createWith(new SlideInTransition(), duration, scene, [from](SlideInTransition& t) { t.edge_ = from; });
 }
 
 void SlideInTransition::apply(float t) {
@@ -28,19 +21,7 @@ void SlideInTransition::apply(float t) {
 }
 
 void SlideInTransition::startTransition() {
-    elapsed_ = 0;
-    apply(0);
-    schedule(
-        [this](float dt) {
-            elapsed_ += dt;
-            float t = getDuration() > 0 ? float(std::min(1.0, elapsed_ / getDuration())) : 1.0f;
-            apply(t);
-            if (t >= 1) {
-                unschedule("slide");
-                finish();
-            }
-        },
-        "slide");
+    runProgress("slide", [this](float t) { apply(t); });
 }
 
 }  // namespace engine

@@ -22,7 +22,6 @@ protected:
 private:
     void apply(float t);
     Edge edge_ = Edge::Left;
-    double elapsed_ = 0;
 };
 
 }  // namespace engine

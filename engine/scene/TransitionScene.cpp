@@ -18,13 +18,7 @@ void resetPlace(Node* node) {
 }  // namespace
 
 TransitionScene* TransitionScene::create(float duration, Scene* scene) {
-    auto* transition = new TransitionScene();
-    if (!transition->initWithDuration(duration, scene)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return createWith(new TransitionScene(), duration, scene, [](TransitionScene&) {});
 }
 
 TransitionScene::~TransitionScene() {
@@ -55,6 +49,23 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene) {
 
 void TransitionScene::startTransition() {
     scheduleOnce([this](float) { finish(); }, duration_, "transition.finish");
+}
+
+void TransitionScene::runProgress(const std::string& key, std::function<void(float)> apply) {
+    progressElapsed_ = 0;
+    apply(0);
+    schedule(
+        [this, key, apply = std::move(apply)](float dt) {
+            progressElapsed_ += dt;
+            float t = duration_ > 0 ? float(std::min(1.0, progressElapsed_ / duration_)) : 1.0f;
+            apply(t);
+            if (t >= 1) {
+                TransitionScene* self = this;  // unscheduling may drop this callback
+                self->unschedule(key);
+                self->finish();
+            }
+        },
+        key);
 }
 
 void TransitionScene::finish() {

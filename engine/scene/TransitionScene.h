@@ -9,6 +9,9 @@
 // override startTransition() (run their actions, call finish() at the end) and, when the in
 // scene must be drawn first, isInSceneOnTop(). Touch input is off while a transition runs.
 
+#include <functional>
+#include <string>
+
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -43,6 +46,21 @@ protected:
     virtual void startTransition();
     /// True when the in scene is drawn over the out scene (the base: true).
     virtual bool isInSceneOnTop() const { return true; }
+    /// Calls `apply` with the progress, 0 at once and then every frame (elapsed time over the
+    /// duration, up to 1), and finishes when it reaches 1. `key` names the scheduled callback.
+    void runProgress(const std::string& key, std::function<void(float)> apply);
+    /// Initialises a new transition to `scene`, lets `setup` fill in its own settings and
+    /// autoreleases it; null (and the transition deleted) when it cannot be made.
+    template <typename T, typename Setup>
+    static T* createWith(T* transition, float duration, Scene* scene, Setup&& setup) {
+        if (!transition->initWithDuration(duration, scene)) {
+            delete transition;
+            return nullptr;
+        }
+        setup(*transition);
+        transition->autorelease();
+        return transition;
+    }
 
 private:
     Scene* inScene_ = nullptr;
@@ -50,6 +68,7 @@ private:
     float duration_ = 0;
     bool finished_ = false;
     bool cleanupOutScene_ = false;
+    double progressElapsed_ = 0;
 };
 
 }  // namespace engine

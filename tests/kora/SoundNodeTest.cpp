@@ -47,6 +47,9 @@ protected:
     }
     void frame() { headless_.stepFrames(1); }
 
+    // Flags of watched nodes still on stage when the test ends: the runner drops those nodes
+    // after the test body, so the flags must outlive it (and the runner).
+    bool lateGone_[2] = {false, false};
     engine::HeadlessRunner headless_;
     engine::Scene* scene_ = nullptr;
     hSNode* sound_ = nullptr;
@@ -210,7 +213,8 @@ TEST_F(SoundNodeTest, FollowerGoesWithItsMasterButNotTheOtherWayRound) {
     EXPECT_TRUE(masterGone);
     EXPECT_TRUE(followerGone);  // removed with clean-up and released
 
-    bool m2 = false, f2 = false;
+    bool& m2 = lateGone_[0];
+    bool& f2 = lateGone_[1];
     auto* master2 = WatchedNode::create(&m2);
     auto* follower2 = WatchedNode::create(&f2);
     scene_->addChild(master2);
