@@ -12,21 +12,11 @@
 #include "zeb/ZebConfig.h"
 #include "zeb/ZebData.h"
 #include "zeb/ZebNet.h"
+#include "tests/support/NetWire.h"
 
 namespace {
 
-std::string wrap(std::string text) {
-    const std::uint32_t h = zeb_netHashString(text.data(), static_cast<int>(text.size()));
-    const unsigned char shift[3] = {static_cast<unsigned char>(h >> ZebConfig::kNetShiftBitA),
-                                    static_cast<unsigned char>(h >> ZebConfig::kNetShiftBitB),
-                                    static_cast<unsigned char>(h >> ZebConfig::kNetShiftBitC)};
-    for (std::size_t i = 0; i < text.size() && i < ZebConfig::kNetScrambledCount; ++i) {
-        text[i] = static_cast<char>(static_cast<unsigned char>(text[i]) + shift[i % 3]);
-    }
-    const std::uint32_t trailer = zeb_netSwitchInt(h, static_cast<std::uint32_t>(text.size() + 4), true);
-    for (int i = 0; i < 4; ++i) text += static_cast<char>(trailer >> (8 * i));
-    return zeb_netBase64Encode(text.data(), static_cast<int>(text.size()));
-}
+using test_net::wrap;
 
 }  // namespace
 
