@@ -4,7 +4,7 @@
 #include "zeb/zebos/ZebOs.h"
 #include "zeb/zebos/desktop/ZebOsDesktop.h"
 
-#include "zeb/ZebText.h"
+#include "zeb/platform/ZebText.h"
 
 #include <SDL.h>
 #include <sys/time.h>
