@@ -100,6 +100,24 @@ void sendKey(KeyCode key, bool pressed) {
     if (dispatcher) dispatcher->dispatchKeyboardEvent(key, pressed);
 }
 
+// Saves the frame as "screenshots/blockgrin-N.png" under the writable path, N the first number
+// not taken yet, and says where.
+void saveScreenshot(Renderer& renderer) {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(FileUtils::instance().getWritablePath()) / "screenshots";
+    std::filesystem::create_directories(folder, error);
+    std::filesystem::path file;
+    for (int n = 1; n < 100000; ++n) {
+        file = folder / ("blockgrin-" + std::to_string(n) + ".png");
+        if (!std::filesystem::exists(file, error)) break;
+    }
+    Image* image = renderer.captureFrame();
+    if (image && image->saveToFile(file.string()))
+        report("screenshot saved to \"" + file.string() + "\"");
+    else
+        report("the screenshot could not be saved to \"" + file.string() + "\"");
+}
+
 // The build writes the resource tree to build/res, beside build/app where the program lives. Unless
 // BLOCKGRIN_RESOURCE_DIR names another tree, that one is searched first.
 void addResourceTreeBesideProgram() {
@@ -229,6 +247,7 @@ int DesktopHost::run() {
     };
 
     bool quit = false;
+    bool screenshotWanted = false;
     for (long index = 0; !quit && (options_.frames < 0 || index < options_.frames); ++index) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -263,6 +282,11 @@ int DesktopHost::run() {
                 case SDL_KEYUP:
                     // A held key's repeats are not new presses.
                     if (e.key.repeat) break;
+                    if (e.key.keysym.sym == SDLK_F12) {
+                        // The host's own key: a screenshot of the next frame.
+                        screenshotWanted |= e.type == SDL_KEYDOWN;
+                        break;
+                    }
                     sendKey(keyOf(e.key.keysym.sym), e.type == SDL_KEYDOWN);
                     break;
                 case SDL_FINGERDOWN:
@@ -299,6 +323,10 @@ int DesktopHost::run() {
         last = now;
         runner.step(dt);
 
+        if (screenshotWanted) {
+            screenshotWanted = false;
+            saveScreenshot(*renderer);
+        }
         for (const auto& shot : options_.screenshots) {
             if (shot.frame != index) continue;
             Image* image = renderer->captureFrame();
