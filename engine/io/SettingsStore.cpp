@@ -221,6 +221,7 @@ void SettingsStore::removeKey(const std::string& key) {
 }
 
 bool SettingsStore::flush() {
+    if (!savingEnabled_) return false;
     load();
     const std::string path = filePath();
     if (mustNotOverwrite_) {

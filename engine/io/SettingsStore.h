@@ -48,8 +48,13 @@ public:
     void removeKey(const std::string& key);
 
     /// Writes every value to the file atomically. False (with one log line) when it could not be
-    /// written; the old file is then unchanged and the values stay in memory.
+    /// written; the old file is then unchanged and the values stay in memory. While saving is
+    /// switched off it writes nothing, logs nothing and returns false.
     bool flush();
+    /// Switches writing on (the default) or off, for a data folder that cannot be written and
+    /// was reported once already; the values still change in memory.
+    void setSavingEnabled(bool enabled) { savingEnabled_ = enabled; }
+    bool isSavingEnabled() const { return savingEnabled_; }
 
     /// The file's bytes for a set of values.
     static std::string encode(const Values& values);
@@ -64,6 +69,7 @@ private:
     bool loaded_ = false;
     // Set when a damaged file could not be moved aside: flushing would destroy it.
     bool mustNotOverwrite_ = false;
+    bool savingEnabled_ = true;
 };
 
 }  // namespace engine

@@ -127,6 +127,18 @@ TEST_F(SettingsStoreTest, FlushIntoAMissingFolderCreatesIt) {
     EXPECT_EQ(SettingsStore(dir_ + "not/yet/settings.store").getStringForKey("k"), "v");
 }
 
+TEST_F(SettingsStoreTest, WithSavingOffNothingIsWrittenAndValuesStayInMemory) {
+    SettingsStore store(dir_ + "off.store");
+    store.setSavingEnabled(false);
+    store.setStringForKey("k", "v");
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(store.getStringForKey("k"), "v");
+    EXPECT_FALSE(SettingsStore(dir_ + "off.store").hasKey("k"));
+    store.setSavingEnabled(true);
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(SettingsStore(dir_ + "off.store").getStringForKey("k"), "v");
+}
+
 TEST_F(SettingsStoreTest, DefaultStoreLivesUnderTheWritablePath) {
     engine::FileUtils::instance().setWritablePath(dir_ + "writable");
     SettingsStore store;
