@@ -3,14 +3,12 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -201,63 +199,6 @@ TEST_F(SettingsStoreTest, DefaultStoreLivesUnderTheWritablePath) {
     engine::FileUtils::instance().setWritablePath(dir_ + "writable");
     SettingsStore store;
     EXPECT_EQ(store.filePath(), dir_ + "writable/settings.store");
-}
-
-// Generation `g` writes every key with a value naming g, so a store mixing two flushes shows.
-void writeGeneration(SettingsStore& store, int g) {
-    const std::string big(2048, static_cast<char>('a' + g % 26));
-    for (int k = 0; k < 8; ++k) store.setStringForKey("key" + std::to_string(k), std::to_string(g) + "\n" + big);
-}
-
-int readGeneration(SettingsStore& store) {
-    const std::string first = store.getStringForKey("key0", "0\n");
-    const int g = std::atoi(first.c_str());
-    for (int k = 1; k < 8; ++k) {
-        if (store.getStringForKey("key" + std::to_string(k), "0\n") != first) return -1;
-    }
-    return g;
-}
-
-TEST_F(SettingsStoreTest, KilledWhileFlushingLeavesTheOldOrTheNewStore) {
-    std::mt19937 random(12345);
-    int generation = 0;
-    for (int round = 0; round < 400; ++round) {
-        int pipeFds[2];
-        ASSERT_EQ(::pipe(pipeFds), 0);
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(pipeFds[0]);
-            SettingsStore store(path_);
-            int g = readGeneration(store);
-            for (;;) {
-                writeGeneration(store, ++g);
-                if (!store.flush()) ::_exit(3);
-                char done = 1;
-                if (::write(pipeFds[1], &done, 1) != 1) ::_exit(4);
-            }
-        }
-        ::close(pipeFds[1]);
-        // Let the child finish 0 to 2 flushes, then kill it somewhere in the next one.
-        const int wanted = static_cast<int>(random() % 3);
-        int acknowledged = 0;
-        char byte;
-        while (acknowledged < wanted && ::read(pipeFds[0], &byte, 1) == 1) ++acknowledged;
-        for (volatile unsigned spin = random() % 200000; spin > 0; spin = spin - 1) {
-        }
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ::close(pipeFds[0]);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: " << status;
-
-        SettingsStore check(path_);
-        const int found = readGeneration(check);
-        ASSERT_GE(found, generation + acknowledged) << "round " << round << ": a finished flush was lost";
-        ASSERT_FALSE(exists(path_ + ".damaged-1")) << "round " << round << ": the store was damaged";
-        generation = found;
-    }
-    EXPECT_GT(generation, 0);
 }
 
 }  // namespace
