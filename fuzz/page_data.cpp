@@ -11,8 +11,8 @@
 #include <string>
 
 #include "engine/io/SettingsStore.h"
-#include "game/PageData.h"
-#include "zeb/ZebData.h"
+#include "game/records/PageData.h"
+#include "zeb/platform/ZebData.h"
 
 namespace {
 

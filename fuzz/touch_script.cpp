@@ -1,5 +1,5 @@
-// The --input touch script reader on hostile text: it accepts only whole events with numbers in
-// range, names the line of the first wrong one, and what it accepts reads back the same when
+// The --input script reader on hostile text: it accepts only whole touches and keys with numbers
+// in range, names the line of the first wrong one, and what it accepts reads back the same when
 // written out again.
 #include <cmath>
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/host/HostOptions.h"
+#include "engine/runtime/EventKeyboard.h"
 
 namespace {
 
@@ -20,12 +21,13 @@ const char* kindName(ScriptedTouch::Kind kind) {
         case ScriptedTouch::Kind::Down: return "down";
         case ScriptedTouch::Kind::Move: return "move";
         case ScriptedTouch::Kind::Up: return "up";
+        case ScriptedTouch::Kind::Key: return "key";
     }
     std::abort();
 }
 
 bool same(const ScriptedTouch& a, const ScriptedTouch& b) {
-    return a.frame == b.frame && a.kind == b.kind && a.id == b.id && a.x == b.x && a.y == b.y;
+    return a.frame == b.frame && a.kind == b.kind && a.id == b.id && a.x == b.x && a.y == b.y && a.key == b.key;
 }
 
 }  // namespace
@@ -42,6 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const ScriptedTouch& t : touches) {
         if (t.frame < 0 || t.frame > 100'000'000 || t.id < 0 || t.id > 1000) std::abort();
         if (!std::isfinite(t.x) || !std::isfinite(t.y)) std::abort();
+        if ((t.kind == ScriptedTouch::Kind::Key) != (t.key != engine::KeyCode::None)) std::abort();
+        if (t.kind == ScriptedTouch::Kind::Key) {
+            written += std::to_string(t.frame) + " key " + engine::keyName(t.key) + "\n";
+            continue;
+        }
         char line[128];
         std::snprintf(line, sizeof line, "%ld %s %d %.9g %.9g\n", t.frame, kindName(t.kind), t.id,
                       static_cast<double>(t.x), static_cast<double>(t.y));

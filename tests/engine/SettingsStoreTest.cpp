@@ -1,11 +1,17 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"
@@ -111,6 +117,59 @@ TEST_F(SettingsStoreTest, DamagedFilesAreKeptAsideAndReadAsEmpty) {
     EXPECT_EQ(decoded, values);
 }
 
+// Takes every free file descriptor (under a lowered limit) for as long as it lives, so that the
+// next open fails with "too many open files".
+class AllDescriptorsTaken {
+public:
+    AllDescriptorsTaken() {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 256);
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken_.push_back(fd);
+        exhausted_ = errno == EMFILE;
+    }
+    ~AllDescriptorsTaken() {
+        for (int fd : taken_) ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+    bool exhausted() const { return exhausted_; }
+
+private:
+    rlimit saved_{};
+    std::vector<int> taken_;
+    bool exhausted_ = false;
+};
+
+// A read that fails for a passing reason is no damage: the player's records stay in place and
+// this run's flushes do not replace them. (Running as root, a permission error cannot be made,
+// so the test runs out of file descriptors instead, the other passing reason; a folder in the
+// file's place is a third.)
+TEST_F(SettingsStoreTest, UnreadableFileStaysInPlaceAndIsNotSavedOver) {
+    const std::string records = SettingsStore::encode({{"data", "twelve best results"}});
+    writeAll(path_, records);
+    SettingsStore store(path_);
+    {
+        AllDescriptorsTaken taken;
+        ASSERT_TRUE(taken.exhausted());
+        EXPECT_EQ(store.getStringForKey("data"), "");
+    }
+    store.setStringForKey("data", "nothing yet");
+    EXPECT_FALSE(store.flush());
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(readAll(path_), records) << "the file is untouched";
+    EXPECT_FALSE(exists(path_ + ".damaged-1"));
+    EXPECT_EQ(SettingsStore(path_).getStringForKey("data"), "twelve best results") << "the next run reads it";
+
+    const std::string folder = dir_ + "folder.store";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    SettingsStore onFolder(folder);
+    EXPECT_FALSE(onFolder.hasKey("data"));
+    onFolder.setStringForKey("data", "x");
+    EXPECT_FALSE(onFolder.flush());
+    EXPECT_FALSE(exists(folder + ".damaged-1"));
+}
+
 TEST_F(SettingsStoreTest, MissingFileIsEmptyAndNotReported) {
     SettingsStore store(path_);
     EXPECT_FALSE(store.hasKey("x"));
@@ -122,6 +181,18 @@ TEST_F(SettingsStoreTest, FlushIntoAMissingFolderCreatesIt) {
     store.setStringForKey("k", "v");
     EXPECT_TRUE(store.flush());
     EXPECT_EQ(SettingsStore(dir_ + "not/yet/settings.store").getStringForKey("k"), "v");
+}
+
+TEST_F(SettingsStoreTest, WithSavingOffNothingIsWrittenAndValuesStayInMemory) {
+    SettingsStore store(dir_ + "off.store");
+    store.setSavingEnabled(false);
+    store.setStringForKey("k", "v");
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(store.getStringForKey("k"), "v");
+    EXPECT_FALSE(SettingsStore(dir_ + "off.store").hasKey("k"));
+    store.setSavingEnabled(true);
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(SettingsStore(dir_ + "off.store").getStringForKey("k"), "v");
 }
 
 TEST_F(SettingsStoreTest, DefaultStoreLivesUnderTheWritablePath) {
