@@ -55,6 +55,11 @@ TEST_F(Generator, RefusesABrokenLayoutAndLeavesNoPartialList) {
         {"unclosed quote", "sheet sheets/a.plist\np1-02.png1 logo 10x10 0.5 0.5 text=\"Blo\n"},
         {"unknown line", "sheets sheets/a.plist\n"},
         {"page of unknown piece", "sheet sheets/a.plist\npage title #000000 p9-99.png1\n"},
+        {"canvas beyond any size", "canvas 360 1E280\nsheet sheets/a.plist\np1-02.png1 logo 10x10 0.5 0.5\n"},
+        {"canvas below one unit", "canvas 0.5 1280\nsheet sheets/a.plist\np1-02.png1 logo 10x10 0.5 0.5\n"},
+        {"place that is no number", "sheet sheets/a.plist\np1-02.png1 logo 10x10 nan 0.5\n"},
+        {"gate of no size", "gate 0 0 inf 960\nsheet sheets/a.plist\np1-02.png1 logo 10x10 0.5 0.5\n"},
+        {"last line continued", "sheet sheets/a.plist\np1-02.png1 logo 10x10 0.5 0.5\np1-03.png1 logo \\"},
     };
     for (const auto& [name, text] : cases) {
         fs::path layout = scratch / "layout.txt";
