@@ -8,6 +8,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/LayerColor.h"
 #include "game/AppConfig.h"
+#include "game/app/GameOptions.h"
 #include "game/PageData.h"
 #include "kora/hSNode.h"
 #include "kora/hTimer.h"
@@ -47,7 +48,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     runner.setDisplayStats(false);
     if (!runner.getRunningScene() && runner.getSceneStack().empty()) {
-        runner.runWithScene(blockgrin_createFirstScene());
+        blockgrin_applyGameOptions();
+        runner.runWithScene(blockgrin_gameFirstScene());
     }
     return true;
 }
