@@ -8,7 +8,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "game/tiles/moverbase.h"
-#include "zeb/ZebInit.h"
 
 namespace {
 
@@ -99,20 +98,29 @@ void tile_autoplayer::play(Track& t, int id) {
         return;
     }
     if (!tappable(board)) return;
-    if (board.current_row.get() != t.row) {
-        t.row = board.current_row.get();
+    // The lowest waiting row still on the board: a tile forgiven after it scrolled away stays the
+    // board's current row, but nobody can tap it any more.
+    moverbase::RowPos at = board.current_row;
+    if (!at.isInMiddle(board.bottom_row, board.shown_end)) at = board.bottom_row;
+    while (!(at == board.shown_end) && board.rows[at].isPassable()) ++at;
+    if (at == board.shown_end) return;
+    if (at.get() != t.row) {
+        t.row = at.get();
         t.seen = 0;
         t.handled = false;
     }
     if (t.handled) return;
-    line_type& row = board.rows[board.current_row];
+    line_type& row = board.rows[at];
     chessman_type* black = row.blackCell();
     if (!black || !black->layer[0] || (black->kind != ct_black && black->kind != ct_ice)) return;
-    // Tappable once the tile's centre is on screen.
+    // Tappable once the tile's centre is in the lower 70 % of the board, measured along its scroll
+    // (so also on a turned board): a player does not tap tiles under the top buttons.
     engine::Sprite* tile = black->layer[0]->getSprite();
     const engine::Vec2 world = tile->convertToWorldSpace(engine::Vec2(tile->getContentSize().width / 2, tile->getContentSize().height / 2));
-    const engine::Rect visible = zeb_vsRect();
-    if (world.x < visible.minX() || world.x > visible.maxX() || world.y < visible.minY() || world.y > visible.maxY()) return;
+    const engine::Node* along = board.board_layer ? static_cast<const engine::Node*>(board.board_layer) : &board;
+    const engine::Vec2 local = along->convertToNodeSpace(world);
+    const engine::Size size = along->getContentSize();
+    if (local.x < 0 || local.x > size.width || local.y < 0 || local.y > size.height * 0.7f) return;
     if (++t.seen < settings_.tap_delay) return;
 
     chessman_type* cell = black;
@@ -136,12 +144,14 @@ void tile_autoplayer::play(Track& t, int id) {
         t.seen = 0;  // ice: tapped again once it has turned black
     }
     engine::Sprite* s = cell->layer[0]->getSprite();
-    const engine::Vec2 centre = s->convertToWorldSpace(engine::Vec2(s->getContentSize().width / 2, s->getContentSize().height / 2));
+    // A quarter up the tile, as the preview's player taps: on the turned board of gm_reverse the
+    // lowest row sits under the back button, and this point keeps clear of it.
+    const engine::Vec2 centre = s->convertToWorldSpace(engine::Vec2(s->getContentSize().width / 2, s->getContentSize().height / 4));
     const engine::GLView* view = engine::SceneRunner::instance().getGLView();
-    const engine::Vec2 at = view ? view->convertDesignToView(centre) : centre;
-    t.x = at.x;
-    t.y = at.y;
+    const engine::Vec2 point = view ? view->convertDesignToView(centre) : centre;
+    t.x = point.x;
+    t.y = point.y;
     t.down = true;
     if (cell == black && black->kind == ct_black) t.handled = true;
-    send(true, id, at.x, at.y);
+    send(true, id, point.x, point.y);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The built-in player: taps the black tiles of every tile board in the running scene through the
-// real touch path (a touch begins at the tile's centre a few frames after the tile becomes
-// tappable and ends one frame later), so long games need no input file. It presses the start of
+// real touch path (a touch begins a quarter up the tile, on its middle line, a few frames
+// after the tile becomes tappable, and ends one frame later), so long games need no input file. It presses the start of
 // a waiting board, plays both boards of a duel and the attract demo, and leaves preview boards to
 // their own auto player.
 //
