@@ -7,7 +7,7 @@
 #include "engine/host/HostOptions.h"
 #include "engine/host/SampleScene.h"
 #include "engine/runtime/Application.h"
-#include "game/AppDelegate.h"
+#include "game/app/AppDelegate.h"
 #include "game/app/GameOptions.h"
 #include "zeb/samples/ZebWidgetsSample.h"
 

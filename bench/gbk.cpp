@@ -9,7 +9,7 @@
 // the timing; the framework's functions allocate and free their result strings on every call, and
 // that is counted against them. Neither side copies its results.
 
-#include "zeb/ZebText.h"
+#include "zeb/platform/ZebText.h"
 
 #include <benchmark/benchmark.h>
 #include <iconv.h>

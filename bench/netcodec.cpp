@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "zeb/ZebNet.h"
+#include "zeb/publish/ZebNet.h"
 
 namespace {
 

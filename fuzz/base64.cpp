@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "zeb/ZebData.h"
-#include "zeb/ZebNet.h"
+#include "zeb/platform/ZebData.h"
+#include "zeb/publish/ZebNet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

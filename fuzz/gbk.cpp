@@ -2,7 +2,7 @@
 // at most two input bytes, and what it decodes to (but U+0000)
 // encodes back to bytes that decode alike.
 
-#include "zeb/ZebText.h"
+#include "zeb/platform/ZebText.h"
 
 #include <cstddef>
 #include <cstdint>

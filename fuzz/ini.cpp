@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "zeb/ZebIni.h"
+#include "zeb/platform/ZebIni.h"
 #include "zeb/zebos/desktop/ZebOsDesktop.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string>
 
-#include "zeb/ZebConfig.h"
-#include "zeb/ZebData.h"
-#include "zeb/ZebNet.h"
 #include "tests/support/NetWire.h"
+#include "zeb/ZebConfig.h"
+#include "zeb/platform/ZebData.h"
+#include "zeb/publish/ZebNet.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "zeb/ZebNet.h"
+#include "zeb/publish/ZebNet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string decoded = zeb_netUrlDecode(data, static_cast<int>(size));

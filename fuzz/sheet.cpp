@@ -10,7 +10,8 @@
 #include "engine/io/PlistReader.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
-#include "zeb/ZebGate.h"
+#include "zeb/ZebScreen.h"
+#include "zeb/platform/ZebSheet.h"
 
 namespace {
 

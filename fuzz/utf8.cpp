@@ -1,7 +1,7 @@
 // UTF-8 decoding of arbitrary bytes: never reads past the input, produces only UTF-16 code units
 // with surrogates in pairs, and its result survives a trip through the encoder unchanged.
 
-#include "zeb/ZebText.h"
+#include "zeb/platform/ZebText.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #if BLOCKGRIN_HAVE_ZEB_CIPHER
-#include "zeb/ZebData.h"
+#include "zeb/platform/ZebData.h"
 #endif
 
 namespace content {

@@ -9,13 +9,13 @@
 #include "engine/runtime/EventListenerTouchAllAtOnce.h"
 #include "engine/runtime/SceneRunner.h"
 #include "engine/runtime/Touch.h"
-#include "game/AppDelegate.h"
+#include "game/app/AppDelegate.h"
 #include "game/common/Page.h"
 #include "game/tiles/autoplay.h"
 #include "game/tiles/moverbase.h"
 #include "kora/hRand.h"
-#include "zeb/ZebInit.h"
-#include "zeb/ZebScene.h"
+#include "zeb/ZebScreen.h"
+#include "zeb/scene/ZebScene.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/PageData.h"
+#include "game/records/PageData.h"
 
 namespace engine {
 class Scene;

@@ -8,10 +8,12 @@
 #include "kora/hPermutation.h"
 #include "kora/hQueue.h"
 #include "kora/hTimer.h"
-#include "zeb/ZebInit.h"
-#include "zeb/ZebSprite.h"
-#include "zeb/ZebText.h"
+#include "zeb/ZebScreen.h"
+#include "zeb/scene/ZebSprite.h"
+#include "zeb/platform/ZebText.h"
 
+float page_aw = 0;
+float page_ah = 0;
 int page_cw = 4;
 int page_ch = 4;
 float page_dw = 192;

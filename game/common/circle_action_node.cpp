@@ -5,7 +5,7 @@
 #include "engine/scene/Sprite.h"
 #include "kora/hNodeUtils.h"
 #include "kora/hSaveRef.h"
-#include "zeb/ZebSprite.h"
+#include "zeb/scene/ZebSprite.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The tune: one note per black tile tapped, from one fixed melody that wraps after its last note.
 
 #include "engine/audio/AudioEngine.h"
-#include "game/PageData.h"
+#include "game/records/PageData.h"
 #include "game/tiles/moverbase.h"
 
 unsigned moverdata::music_id = 0;

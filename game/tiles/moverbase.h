@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "engine/scene/Layer.h"
-#include "game/PageData.h"
+#include "game/records/PageData.h"
 #include "game/common/Page.h"
 #include "kora/hArray.h"
 #include "kora/hQueue.h"

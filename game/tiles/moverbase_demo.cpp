@@ -11,8 +11,8 @@
 #include "kora/hRand.h"
 #include "kora/hSNode.h"
 #include "kora/hTimer.h"
-#include "zeb/ZebInit.h"
-#include "zeb/ZebScrollView.h"
+#include "zeb/ZebScreen.h"
+#include "zeb/scene/ZebScrollView.h"
 
 float moverbase::auto_wait = 0;
 int moverbase::auto_limit = 27;

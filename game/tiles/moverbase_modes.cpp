@@ -10,8 +10,8 @@
 #include "game/tiles/moverbase.h"
 #include "kora/hNodeUtils.h"
 #include "kora/hRand.h"
-#include "zeb/ZebInit.h"
-#include "zeb/ZebSprite.h"
+#include "zeb/ZebScreen.h"
+#include "zeb/scene/ZebSprite.h"
 
 namespace {
 

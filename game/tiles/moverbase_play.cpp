@@ -17,7 +17,7 @@
 #include "kora/hNodeUtils.h"
 #include "kora/hRand.h"
 #include "kora/hTimer.h"
-#include "zeb/ZebInit.h"
+#include "zeb/ZebScreen.h"
 
 namespace {
 

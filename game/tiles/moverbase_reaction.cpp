@@ -13,9 +13,9 @@
 #include "kora/hPermutation.h"
 #include "kora/hRand.h"
 #include "kora/hSNode.h"
-#include "zeb/ZebInit.h"
-#include "zeb/ZebParticle.h"
-#include "zeb/ZebSprite.h"
+#include "zeb/ZebScreen.h"
+#include "zeb/scene/ZebParticle.h"
+#include "zeb/scene/ZebSprite.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "kora/hRand.h"
 #include "kora/hSNode.h"
 #include "kora/hTimer.h"
-#include "zeb/ZebInit.h"
-#include "zeb/ZebParticle.h"
-#include "zeb/ZebSprite.h"
+#include "zeb/ZebScreen.h"
+#include "zeb/scene/ZebParticle.h"
+#include "zeb/scene/ZebSprite.h"
 
 void moverbase_showFailBadge(engine::Node* effects);
 

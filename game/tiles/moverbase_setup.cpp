@@ -18,11 +18,11 @@
 #include "kora/hRand.h"
 #include "kora/hSNode.h"
 #include "kora/hTimer.h"
-#include "zeb/ZebInit.h"
-#include "zeb/ZebMenu.h"
-#include "zeb/ZebScene.h"
-#include "zeb/ZebSprite.h"
-#include "zeb/ZebText.h"
+#include "zeb/ZebScreen.h"
+#include "zeb/scene/ZebMenu.h"
+#include "zeb/scene/ZebScene.h"
+#include "zeb/scene/ZebSprite.h"
+#include "zeb/platform/ZebText.h"
 
 bool moverbase::init() {
     using namespace engine;

@@ -11,11 +11,11 @@
 #include <set>
 #include <sstream>
 
+#include "content/support/ContentFiles.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/PlistReader.h"
-#include "content/support/ContentFiles.h"
-#include "zeb/ZebData.h"
-#include "zeb/ZebIni.h"
+#include "zeb/platform/ZebData.h"
+#include "zeb/platform/ZebIni.h"
 #include "zeb/zebos/desktop/ZebOsDesktop.h"
 
 using namespace content_test;

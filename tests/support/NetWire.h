@@ -7,8 +7,8 @@
 #include <string>
 
 #include "zeb/ZebConfig.h"
-#include "zeb/ZebData.h"
-#include "zeb/ZebNet.h"
+#include "zeb/platform/ZebData.h"
+#include "zeb/publish/ZebNet.h"
 
 namespace test_net {
 

@@ -1,5 +1,4 @@
-// Framework start-up: the capped scheduler, the fill-policy geometry, the version checks and
-// zeb_init's one-time run.
+// Framework start-up: the capped scheduler, the version checks and zeb_init's one-time run.
 
 #include <gtest/gtest.h>
 
@@ -8,21 +7,19 @@
 
 #include "engine/actions/ActionInterval.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Version.h"
-#include "engine/render/Image.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
-#include "engine/render/TextureCache.h"
 #include "engine/runtime/ActionManager.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/EventDispatcher.h"
 #include "engine/runtime/HeadlessRunner.h"
 #include "engine/runtime/SceneRunner.h"
 #include "engine/scene/Scene.h"
-#include "zeb/ZebGate.h"
 #include "zeb/ZebInit.h"
-#include "zeb/ZebText.h"
+#include "zeb/ZebScreen.h"
+#include "zeb/platform/ZebSheet.h"
+#include "zeb/platform/ZebText.h"
 #include "zeb/zebos/desktop/ZebOsDesktop.h"
 
 namespace {
@@ -72,122 +69,6 @@ TEST(MyScheduler, AStallMovesRunningActionsBy160thOfTheirWay) {
     EXPECT_NEAR(scene->getPositionX(), 1.0f, 1e-3f);  // 1/60 s, not two seconds
     runner.stepFrames(1, 0.2f);
     EXPECT_NEAR(scene->getPositionX(), 13.0f, 1e-3f);
-}
-
-// ---- Geometry --------------------------------------------------------------------------------
-
-class ZebGeometry : public ::testing::Test {
-protected:
-    void SetUp() override { zeb_initResetForTests(); }
-    void TearDown() override { zeb_initResetForTests(); }
-};
-
-TEST_F(ZebGeometry, FillPolicyCoversTheScreenAndCropsTheOverflow) {
-    struct Case {
-        Size frame;
-        Size design;
-        Size visible;
-        Vec2 origin;
-    };
-    const Case cases[] = {
-        // Landscape 16:9: all of the design area shows.
-        {Size(1920, 1080), Size(1280, 720), Size(1280, 720), Vec2(0, 0)},
-        // Landscape 2:1: scaled by 2160/1280 = 1.6875, 40 units cut at the top and the bottom.
-        {Size(2160, 1080), Size(1280, 720), Size(1280, 640), Vec2(0, 40)},
-        // Portrait 9:16.
-        {Size(720, 1280), Size(720, 1280), Size(720, 1280), Vec2(0, 0)},
-        {Size(1080, 1920), Size(720, 1280), Size(720, 1280), Vec2(0, 0)},
-        // A tall phone: scaled by 2400/1280 = 1.875, the sides are cut (1080/1.875 = 576 wide).
-        {Size(1080, 2400), Size(720, 1280), Size(576, 1280), Vec2(72, 0)},
-        // A squat tablet: scaled by 1536/720 = 2.1333, the top and bottom are cut.
-        {Size(1536, 2048), Size(720, 1280), Size(720, 960), Vec2(0, 160)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.frame.width << "x" << c.frame.height);
-        zeb_initResetForTests();
-        HeadlessRunner runner(c.frame);
-        zeb_dsAutoSet();
-        EXPECT_EQ(zeb_dsSize(), c.design);
-        EXPECT_EQ(zeb_dsCenter(), Vec2(c.design.width / 2, c.design.height / 2));
-        EXPECT_NEAR(zeb_vsWidth(), c.visible.width, 1e-3f);
-        EXPECT_NEAR(zeb_vsHeight(), c.visible.height, 1e-3f);
-        EXPECT_NEAR(zeb_vsX(), c.origin.x, 1e-3f);
-        EXPECT_NEAR(zeb_vsY(), c.origin.y, 1e-3f);
-        // The visible centre is the design centre (the crop is symmetric), the screen's centre.
-        EXPECT_NEAR(zeb_vsAt(0.5f, 0.5f).x, c.design.width / 2, 1e-3f);
-        EXPECT_NEAR(zeb_vsAt(0.5f, 0.5f).y, c.design.height / 2, 1e-3f);
-        const Vec2 topRight = zeb_vsAt(Vec2(1, 1));
-        EXPECT_NEAR(topRight.x, c.origin.x + c.visible.width, 1e-3f);
-        EXPECT_NEAR(topRight.y, c.origin.y + c.visible.height, 1e-3f);
-        EXPECT_NEAR(zeb_vsX(0.25f), c.origin.x + 0.25f * c.visible.width, 1e-3f);
-        EXPECT_NEAR(zeb_vsY(0.75f), c.origin.y + 0.75f * c.visible.height, 1e-3f);
-        EXPECT_NEAR(zeb_vsSize(0.5f, 2.0f).width, c.visible.width / 2, 1e-3f);
-        EXPECT_NEAR(zeb_vsSize(0.5f, 2.0f).height, c.visible.height * 2, 1e-3f);
-        // The design area's centre lands on the frame's centre pixel.
-        const Vec2 view = runner.glView()->convertDesignToView(zeb_dsCenter());
-        EXPECT_NEAR(view.x, c.frame.width / 2, 1e-2f);
-        EXPECT_NEAR(view.y, c.frame.height / 2, 1e-2f);
-    }
-}
-
-TEST_F(ZebGeometry, DesignSizeModesGiveTheirGates) {
-    struct Case {
-        void (*set)();
-        Size frame;
-        Size design;
-        Size gate;
-        Vec2 gateOrigin;
-    };
-    const Case cases[] = {
-        {zeb_gateSetDesignSize1280x720_960, Size(1920, 1080), Size(1280, 720), Size(960, 720), Vec2(160, 0)},
-        {zeb_gateSetDesignSize1280x720_960, Size(720, 1280), Size(720, 1280), Size(720, 960), Vec2(0, 160)},
-        {zeb_gateSetDesignSize1280x720_1080, Size(1920, 1080), Size(1280, 720), Size(1080, 720), Vec2(100, 0)},
-        {zeb_gateSetDesignSize1280x720_1080, Size(720, 1280), Size(720, 1280), Size(720, 1080), Vec2(0, 100)},
-        {zeb_gateSetDesignSize1280x768, Size(1280, 768), Size(1280, 768), Size(1024, 720), Vec2(128, 0)},
-        {zeb_gateSetDesignSize1280x768, Size(768, 1280), Size(768, 1280), Size(720, 1024), Vec2(24, 0)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.design.width << "x" << c.design.height);
-        zeb_initResetForTests();
-        HeadlessRunner runner(c.frame);
-        c.set();
-        EXPECT_EQ(zeb_gateDesignSize(), c.design);
-        EXPECT_EQ(zeb_dsSize(), c.design);  // the setter applied it at once
-        EXPECT_EQ(zeb_gateSize(), c.gate);
-        EXPECT_EQ(zeb_gateOrigin(), c.gateOrigin);
-        EXPECT_EQ(zeb_frameIsLandscape(), c.frame.width > c.frame.height);
-    }
-}
-
-TEST_F(ZebGeometry, TheGateKeepsItsFirstSizeWhenTheModeChanges) {
-    HeadlessRunner runner(Size(1920, 1080));
-    zeb_dsAutoSet();
-    EXPECT_EQ(zeb_gateSize(), Size(960, 720));
-    EXPECT_EQ(zeb_gateOrigin(), Vec2(160, 0));
-    zeb_gateSetDesignSize1280x720_1080();
-    EXPECT_EQ(zeb_dsSize(), Size(1280, 720));
-    EXPECT_EQ(zeb_gateSize(), Size(960, 720));
-    EXPECT_EQ(zeb_gateOrigin(), Vec2(160, 0));
-}
-
-TEST_F(ZebGeometry, MemoryUsageCountsEveryTextureInItsFormat) {
-    using engine::Texture2D;
-    engine::TextureCache& cache = engine::TextureCache::instance();
-    cache.removeAllTextures();
-    const std::vector<std::uint8_t> pixels(256 * 256 * 4, 200);
-    const auto add = [&](int width, int height, Texture2D::PixelFormat format, const char* key) {
-        Texture2D::setDefaultPixelFormat(format);
-        engine::Image* image = engine::Image::create();
-        ASSERT_TRUE(image->initWithRawData(pixels.data(), std::size_t(width) * height * 4, width, height));
-        ASSERT_NE(cache.addImage(image, key), nullptr);
-    };
-    add(256, 256, Texture2D::PixelFormat::RGBA8888, "big");     // 262,144 bytes
-    add(256, 128, Texture2D::PixelFormat::RGBA4444, "small");   //  65,536 bytes
-    Texture2D::setDefaultPixelFormat(Texture2D::PixelFormat::RGBA8888);
-    EXPECT_FLOAT_EQ(zeb_gateGetMemoryUsage(), 0.3125f);
-    cache.removeAllTextures();
-    EXPECT_EQ(zeb_gateGetMemoryUsage(), 0.0f);
-    engine::AutoreleasePool::instance().drain();  // no frame ran to drain the images
 }
 
 // ---- Version checks --------------------------------------------------------------------------

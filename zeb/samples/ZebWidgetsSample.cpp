@@ -7,10 +7,10 @@
 #include "engine/runtime/SceneRunner.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
-#include "zeb/ZebInit.h"
-#include "zeb/ZebLabel.h"
-#include "zeb/ZebMenu.h"
-#include "zeb/ZebPageView.h"
+#include "zeb/ZebScreen.h"
+#include "zeb/scene/ZebLabel.h"
+#include "zeb/scene/ZebMenu.h"
+#include "zeb/scene/ZebPageView.h"
 
 using engine::Color3B;
 using engine::Color4B;
