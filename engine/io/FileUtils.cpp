@@ -112,7 +112,11 @@ bool FileUtils::readFile(const std::string& path, ByteBuffer& out) {
     if (fd < 0) return false;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        int error = errno;
+        if (S_ISDIR(info.st_mode)) error = EISDIR;
+        else if (info.st_mode != 0) error = EINVAL;  // a device, a pipe: no file to read
         ::close(fd);
+        errno = error;
         return false;
     }
     out.reserve(static_cast<std::size_t>(info.st_size));
@@ -129,7 +133,9 @@ bool FileUtils::readFile(const std::string& path, ByteBuffer& out) {
             break;
         }
     }
+    const int error = errno;
     ::close(fd);
+    errno = error;  // the reason the read failed, for the caller
     if (!ok) out.clear();
     return ok;
 }

@@ -51,7 +51,8 @@ public:
     /// Whether a relative resource name stays inside its root: no ".." step climbs above the
     /// start. Absolute names are not judged here.
     static bool isContainedName(const std::string& name);
-    /// Reads a whole file at an exact path (no search). False when it cannot be opened or read.
+    /// Reads a whole file at an exact path (no search). False when it cannot be opened or read,
+    /// with errno saying why (EISDIR for a folder, EINVAL for any other non-file).
     static bool readFile(const std::string& path, ByteBuffer& out);
     /// Creates a folder and its missing parents. True when it exists afterwards.
     static bool createDirectories(const std::string& path);
