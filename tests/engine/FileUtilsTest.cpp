@@ -124,4 +124,25 @@ TEST(FileUtilsPaths, WritablePathIsCreatedWhenMissing) {
     std::system(("rm -rf " + base).c_str());
 }
 
+TEST(FileUtilsPaths, WritablePathCheckCreatesTheFolderOrSaysWhyNot) {
+    std::string base = makeTempDir();
+    ASSERT_FALSE(base.empty());
+    std::string problem;
+    FileUtils::instance().setWritablePath(base + "new/data");
+    EXPECT_TRUE(FileUtils::instance().checkWritablePath(problem)) << problem;
+    struct stat info {};
+    EXPECT_EQ(::stat((base + "new/data").c_str(), &info), 0);
+    // Nothing is left behind by the check.
+    EXPECT_EQ(std::system(("test -z \"$(ls -A " + base + "new/data)\"").c_str()), 0);
+
+    // A folder under a plain file cannot exist, whoever runs the test.
+    std::FILE* file = std::fopen((base + "plain").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    FileUtils::instance().setWritablePath(base + "plain/data");
+    EXPECT_FALSE(FileUtils::instance().checkWritablePath(problem));
+    EXPECT_NE(problem.find("cannot be created"), std::string::npos) << problem;
+    std::system(("rm -rf " + base).c_str());
+}
+
 }  // namespace
