@@ -8,6 +8,7 @@
 #include "engine/host/SampleScene.h"
 #include "engine/runtime/Application.h"
 #include "game/app/AppDelegate.h"
+#include "game/app/GameOptions.h"
 #include "zeb/samples/ZebWidgetsSample.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +22,13 @@ int main(int argc, char** argv) {
             argv[kept++] = argv[i];
     }
     argc = kept;
+
+    // The game's options (--seed, --mode, --autoplay ...) are the game's; the host sees the rest.
+    std::string gameError;
+    if (!GameOptions::strip(argc, argv, GameOptions::current(), gameError)) {
+        std::fprintf(stderr, "blockgrin: %s\n", gameError.c_str());
+        return 2;
+    }
     engine::HostOptions options;
     std::string error;
     const bool parsed = engine::HostOptions::parse(argc, argv, options, error);
@@ -29,6 +37,7 @@ int main(int argc, char** argv) {
         std::FILE* out = parsed ? stdout : stderr;
         std::fputs(engine::HostOptions::usage(), out);
         std::fputs("  --widgets-sample      show the framework's widget sample instead of the game\n", out);
+        std::fputs(GameOptions::usage(), out);
         std::fputs(engine::HostOptions::environmentHelp(), out);
         return parsed ? 0 : 2;
     }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace engine {
 
@@ -174,11 +175,31 @@ bool FileUtils::createDirectories(const std::string& path) {
 
 std::string FileUtils::getWritablePath() {
     if (writablePath_.empty()) writablePath_ = defaultWritablePath();
-    if (!createDirectories(writablePath_)) {
+    if (!createDirectories(writablePath_) && reportedPath_ != writablePath_) {
+        // Once per folder: saved state is asked for often and the answer does not change.
+        reportedPath_ = writablePath_;
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "files: cannot create the writable folder '%s': %s",
                     writablePath_.c_str(), std::strerror(errno));
     }
     return writablePath_;
+}
+
+bool FileUtils::checkWritablePath(std::string& problem) {
+    if (writablePath_.empty()) writablePath_ = defaultWritablePath();
+    if (!createDirectories(writablePath_)) {
+        problem = std::string("cannot be created (") + std::strerror(errno) + ")";
+        reportedPath_ = writablePath_;  // the caller reports it
+        return false;
+    }
+    const std::string probe = writablePath_ + ".write-test-" + std::to_string(::getpid());
+    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        problem = std::string("cannot be written (") + std::strerror(errno) + ")";
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
 }
 
 void FileUtils::setWritablePath(const std::string& dir) {

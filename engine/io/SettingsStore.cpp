@@ -225,6 +225,7 @@ void SettingsStore::removeKey(const std::string& key) {
 }
 
 bool SettingsStore::flush() {
+    if (!savingEnabled_) return false;
     load();
     const std::string path = filePath();
     if (mustNotOverwrite_) return false;  // reported when the file was read

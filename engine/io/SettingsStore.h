@@ -51,8 +51,13 @@ public:
 
     /// Writes every value to the file atomically. False (with one log line) when it could not be
     /// written; the old file is then unchanged and the values stay in memory. Also false, without
-    /// a new line, while the store must not save over a file it could not read or move aside.
+    /// a new line, while the store must not save over a file it could not read or move aside, and
+    /// while saving is switched off (then it writes and logs nothing).
     bool flush();
+    /// Switches writing on (the default) or off, for a data folder that cannot be written and
+    /// was reported once already; the values still change in memory.
+    void setSavingEnabled(bool enabled) { savingEnabled_ = enabled; }
+    bool isSavingEnabled() const { return savingEnabled_; }
 
     /// The file's bytes for a set of values.
     static std::string encode(const Values& values);
@@ -68,6 +73,7 @@ private:
     // Set when the file could not be read, or was damaged and could not be moved aside:
     // flushing would destroy it.
     bool mustNotOverwrite_ = false;
+    bool savingEnabled_ = true;
 };
 
 }  // namespace engine

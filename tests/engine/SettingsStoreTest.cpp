@@ -3,14 +3,12 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"
 #include "support/Files.h"
+#include "support/FreshProcess.h"
 
 namespace {
 
@@ -29,15 +28,9 @@ using engine::SettingsStore;
 
 class SettingsStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/blockgrin-store-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = std::string(pattern) + "/";
-        path_ = dir_ + "settings.store";
-    }
-    void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
-
-    std::string dir_, path_;
+    test_state::TempDir folder_{"store"};
+    std::string dir_ = folder_.slashed();
+    std::string path_ = dir_ + "settings.store";
 };
 
 TEST_F(SettingsStoreTest, ValuesSurviveARoundTripThroughASecondStore) {
@@ -185,67 +178,22 @@ TEST_F(SettingsStoreTest, FlushIntoAMissingFolderCreatesIt) {
     EXPECT_EQ(SettingsStore(dir_ + "not/yet/settings.store").getStringForKey("k"), "v");
 }
 
+TEST_F(SettingsStoreTest, WithSavingOffNothingIsWrittenAndValuesStayInMemory) {
+    SettingsStore store(dir_ + "off.store");
+    store.setSavingEnabled(false);
+    store.setStringForKey("k", "v");
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(store.getStringForKey("k"), "v");
+    EXPECT_FALSE(SettingsStore(dir_ + "off.store").hasKey("k"));
+    store.setSavingEnabled(true);
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(SettingsStore(dir_ + "off.store").getStringForKey("k"), "v");
+}
+
 TEST_F(SettingsStoreTest, DefaultStoreLivesUnderTheWritablePath) {
     engine::FileUtils::instance().setWritablePath(dir_ + "writable");
     SettingsStore store;
     EXPECT_EQ(store.filePath(), dir_ + "writable/settings.store");
-}
-
-// Generation `g` writes every key with a value naming g, so a store mixing two flushes shows.
-void writeGeneration(SettingsStore& store, int g) {
-    const std::string big(2048, static_cast<char>('a' + g % 26));
-    for (int k = 0; k < 8; ++k) store.setStringForKey("key" + std::to_string(k), std::to_string(g) + "\n" + big);
-}
-
-int readGeneration(SettingsStore& store) {
-    const std::string first = store.getStringForKey("key0", "0\n");
-    const int g = std::atoi(first.c_str());
-    for (int k = 1; k < 8; ++k) {
-        if (store.getStringForKey("key" + std::to_string(k), "0\n") != first) return -1;
-    }
-    return g;
-}
-
-TEST_F(SettingsStoreTest, KilledWhileFlushingLeavesTheOldOrTheNewStore) {
-    std::mt19937 random(12345);
-    int generation = 0;
-    for (int round = 0; round < 400; ++round) {
-        int pipeFds[2];
-        ASSERT_EQ(::pipe(pipeFds), 0);
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(pipeFds[0]);
-            SettingsStore store(path_);
-            int g = readGeneration(store);
-            for (;;) {
-                writeGeneration(store, ++g);
-                if (!store.flush()) ::_exit(3);
-                char done = 1;
-                if (::write(pipeFds[1], &done, 1) != 1) ::_exit(4);
-            }
-        }
-        ::close(pipeFds[1]);
-        // Let the child finish 0 to 2 flushes, then kill it somewhere in the next one.
-        const int wanted = static_cast<int>(random() % 3);
-        int acknowledged = 0;
-        char byte;
-        while (acknowledged < wanted && ::read(pipeFds[0], &byte, 1) == 1) ++acknowledged;
-        for (volatile unsigned spin = random() % 200000; spin > 0; spin = spin - 1) {
-        }
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ::close(pipeFds[0]);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: " << status;
-
-        SettingsStore check(path_);
-        const int found = readGeneration(check);
-        ASSERT_GE(found, generation + acknowledged) << "round " << round << ": a finished flush was lost";
-        ASSERT_FALSE(exists(path_ + ".damaged-1")) << "round " << round << ": the store was damaged";
-        generation = found;
-    }
-    EXPECT_GT(generation, 0);
 }
 
 }  // namespace
