@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -112,6 +113,26 @@ TEST(FileUtilsPaths, WritablePathIsCreatedWhenMissing) {
     struct stat info {};
     EXPECT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
+}
+
+TEST(FileUtilsPaths, WritablePathCheckCreatesTheFolderOrSaysWhyNot) {
+    const test_state::TempDir folder("files");
+    const std::string base = folder.slashed();
+    std::string problem;
+    FileUtils::instance().setWritablePath(base + "new/data");
+    EXPECT_TRUE(FileUtils::instance().checkWritablePath(problem)) << problem;
+    struct stat info {};
+    EXPECT_EQ(::stat((base + "new/data").c_str(), &info), 0);
+    // Nothing is left behind by the check.
+    EXPECT_TRUE(std::filesystem::is_empty(base + "new/data"));
+
+    // A folder under a plain file cannot exist, whoever runs the test.
+    std::FILE* file = std::fopen((base + "plain").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    FileUtils::instance().setWritablePath(base + "plain/data");
+    EXPECT_FALSE(FileUtils::instance().checkWritablePath(problem));
+    EXPECT_NE(problem.find("cannot be created"), std::string::npos) << problem;
 }
 
 }  // namespace

@@ -17,3 +17,14 @@ double zeb_osNowSec();
 // The clock the framework's timers read (the ad and heartbeat timers, the random seed).
 // Returns zeb_osNowSec().
 double zeb_timeNowSec();
+
+// Opens a page (a developer, store or privacy page) in the browser or store.
+void zeb_osShowMoreAppsPage(const std::string& url);
+// Shares a screenshot of the current frame with the text (GBK).
+void zeb_osShareScreen(const std::string& text);
+
+// ---- Shared by every platform (zebos/ZebOsShared.cpp) -----------------------------------------
+
+// True for an http:// or https:// link (scheme in any case) with a host and without spaces or
+// control characters: the only links a page from outside is opened with.
+bool zeb_osIsWebURL(const std::string& url);

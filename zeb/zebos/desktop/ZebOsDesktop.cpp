@@ -4,13 +4,22 @@
 #include "zeb/zebos/ZebOs.h"
 #include "zeb/zebos/desktop/ZebOsDesktop.h"
 
+#include "engine/io/FileUtils.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+#include "engine/runtime/SceneRunner.h"
 #include "zeb/platform/ZebText.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fstream>
 #include <utility>
 
 namespace {
@@ -28,26 +37,123 @@ double systemNowSec() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_usec) / 1e6;
 }
 
+// Whether the program shows a real window (video up, not a headless driver): only then may it
+// show dialogs that wait for the user or start a browser.
+bool hasRealDisplay() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
 // The window a box can be shown over, or null when there is none (no video, or a headless
 // driver, where a box could never be closed).
 SDL_Window* windowForBox() {
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
-        return nullptr;
-    }
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
-        return nullptr;
-    }
+    if (!hasRealDisplay()) return nullptr;
     return msgBoxWindow != nullptr ? msgBoxWindow : SDL_GL_GetCurrentWindow();
+}
+
+template <typename T>
+void keepRecent(std::vector<T>& records, T record) {
+    if (records.size() == kMaxRecordedBoxes) records.erase(records.begin());
+    records.push_back(std::move(record));
+}
+
+std::vector<std::string> openedUrls;
+std::function<void(const std::string&)> openURLFunction;
+std::string lastScreenshotPath;
+
+bool isDirectory(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string withSlash(std::string path) {
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path;
+}
+
+// The user's pictures folder from the XDG user-dirs file (XDG_PICTURES_DIR="$HOME/Pictures"),
+// or "" when it names none that exists.
+std::string xdgPicturesFolder() {
+    const char* home = std::getenv("HOME");
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    std::string config;
+    if (configHome != nullptr && configHome[0] == '/') {
+        config = configHome;
+    } else if (home != nullptr && home[0] == '/') {
+        config = std::string(home) + "/.config";
+    } else {
+        return "";
+    }
+    std::ifstream file(config + "/user-dirs.dirs");
+    std::string line;
+    while (std::getline(file, line)) {
+        const std::string key = "XDG_PICTURES_DIR=";
+        if (line.compare(0, key.size(), key) != 0) continue;
+        std::string value = line.substr(key.size());
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        if (value.compare(0, 5, "$HOME") == 0) {
+            if (home == nullptr) return "";
+            value = std::string(home) + value.substr(5);
+        }
+        return value.size() > 1 && value[0] == '/' && isDirectory(value) ? withSlash(value) : "";
+    }
+    return "";
+}
+
+// A new file name in the folder for a screenshot taken now.
+std::string screenshotPath(const std::string& folder) {
+    const std::time_t now = static_cast<std::time_t>(zeb_osNowSec());
+    std::tm local {};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string path = folder + "screenshot-" + stamp + ".png";
+    for (int n = 2; ::access(path.c_str(), F_OK) == 0 && n < 1000; ++n)
+        path = folder + "screenshot-" + stamp + "-" + std::to_string(n) + ".png";
+    return path;
 }
 
 }  // namespace
 
-void zeb_osMsgBox(const std::wstring& title, const std::wstring& text) {
-    if (recordedBoxes.size() == kMaxRecordedBoxes) {
-        recordedBoxes.erase(recordedBoxes.begin());
+void zeb_osShowMoreAppsPage(const std::string& url) {
+    if (!zeb_osIsWebURL(url)) {
+        zeb_osLog(L"page not opened, not a web link: " + zeb_utf8ToWchar(url));
+        return;
     }
-    recordedBoxes.push_back({title, text});
+    keepRecent(openedUrls, url);
+    if (openURLFunction) {
+        openURLFunction(url);
+    } else if (hasRealDisplay()) {
+        if (SDL_OpenURL(url.c_str()) != 0) zeb_osLog(L"could not open " + zeb_utf8ToWchar(url));
+    } else {
+        zeb_osLog(L"open page " + zeb_utf8ToWchar(url));
+    }
+}
+
+void zeb_osShareScreen(const std::string& text) {
+    engine::Renderer* renderer = engine::SceneRunner::instance().getRenderer();
+    engine::Image* image = renderer != nullptr ? renderer->captureFrame() : nullptr;
+    if (image == nullptr) {
+        zeb_msgBoxUTF8("Share", "There is no picture of the game to save yet.");
+        return;
+    }
+    std::string folder = xdgPicturesFolder();
+    if (folder.empty()) folder = withSlash(engine::FileUtils::instance().getWritablePath());
+    const std::string path = screenshotPath(folder);
+    if (!image->saveToFile(path)) {
+        zeb_msgBoxUTF8("Share", "The screenshot could not be saved as %s.", path.c_str());
+        return;
+    }
+    lastScreenshotPath = path;
+    const std::string textUtf8 = zeb_gbkToUtf8(text);
+    const bool onClipboard = hasRealDisplay() && SDL_SetClipboardText(textUtf8.c_str()) == 0;
+    zeb_msgBoxUTF8("Screenshot saved", "The screenshot is saved as\n%s\n\n%s%s", path.c_str(), textUtf8.c_str(),
+                   onClipboard ? "\n\n(The text is on the clipboard.)" : "");
+}
+
+void zeb_osMsgBox(const std::wstring& title, const std::wstring& text) {
+    keepRecent(recordedBoxes, ZebOsMsgBoxRecord{title, text});
 
     const std::string titleUtf8 = zeb_wcharToUtf8(title);
     const std::string textUtf8 = zeb_wcharToUtf8(text);
@@ -83,3 +189,11 @@ void zeb_osClearRecordedMsgBoxes() { recordedBoxes.clear(); }
 void zeb_osSetNowSecFunction(std::function<double()> clock) { nowSecFunction = std::move(clock); }
 
 void zeb_osSetLogHook(std::function<void(const std::string&)> hook) { logHook = std::move(hook); }
+
+void zeb_osSetOpenURLFunction(std::function<void(const std::string&)> open) { openURLFunction = std::move(open); }
+
+const std::vector<std::string>& zeb_osRecordedOpenedURLs() { return openedUrls; }
+
+void zeb_osClearRecordedOpenedURLs() { openedUrls.clear(); }
+
+std::string zeb_osLastScreenshotPath() { return lastScreenshotPath; }

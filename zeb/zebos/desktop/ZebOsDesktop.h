@@ -28,3 +28,14 @@ void zeb_osSetNowSecFunction(std::function<double()> clock);
 // Receives every line given to zeb_osLog, as the UTF-8 text written to standard error (without
 // the tag). An empty function removes the hook. Standard error gets the line either way.
 void zeb_osSetLogHook(std::function<void(const std::string& utf8Line)> hook);
+
+// Replaces how a page is opened (default: the system browser through SDL, where a real window
+// exists; headless, the page is only logged). Only web links reach it. An empty function restores
+// the default.
+void zeb_osSetOpenURLFunction(std::function<void(const std::string& url)> open);
+// Every page the OS layer was asked to open and did, oldest first (the most recent 256).
+const std::vector<std::string>& zeb_osRecordedOpenedURLs();
+void zeb_osClearRecordedOpenedURLs();
+
+// Where the last shared screenshot was saved ("" before the first).
+std::string zeb_osLastScreenshotPath();
