@@ -31,12 +31,15 @@ int main(int argc, char** argv) {
     }
     engine::HostOptions options;
     std::string error;
-    if (!engine::HostOptions::parse(argc, argv, options, error)) {
-        bool help = error == "unknown option \"--help\"";
-        if (!help) std::fprintf(stderr, "blockgrin: %s\n", error.c_str());
-        std::fputs(engine::HostOptions::usage(), help ? stdout : stderr);
-        std::fputs(GameOptions::usage(), help ? stdout : stderr);
-        return help ? 0 : 2;
+    const bool parsed = engine::HostOptions::parse(argc, argv, options, error);
+    if (!parsed || options.help) {
+        if (!parsed) std::fprintf(stderr, "blockgrin: %s\n", error.c_str());
+        std::FILE* out = parsed ? stdout : stderr;
+        std::fputs(engine::HostOptions::usage(), out);
+        std::fputs("  --widgets-sample      show the framework's widget sample instead of the game\n", out);
+        std::fputs(GameOptions::usage(), out);
+        std::fputs(engine::HostOptions::environmentHelp(), out);
+        return parsed ? 0 : 2;
     }
     blockgrin_installApplication();
     engine::DesktopHost host(options);
