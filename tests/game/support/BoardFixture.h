@@ -22,6 +22,7 @@
 #include "kora/hRand.h"
 #include "kora/hSNode.h"
 #include "kora/hTimer.h"
+#include "zeb/ZebInit.h"
 #include "zeb/ZebScreen.h"
 
 namespace board_test {
@@ -34,6 +35,8 @@ protected:
         dir_ = pattern;
         engine::SettingsStore::instance().open(dir_ + "/settings.store");
         PageData::destroyInstance();
+        zeb_initResetForTests();
+        zeb_init();  // the sprite-sheet records, so ".png1" pieces load
         __kora__::hTimer::getInstance();
         __kora__::hSNode::getInstance()->_sound = true;
         engine::AudioEngine::instance().recorder().clear();
@@ -42,6 +45,7 @@ protected:
     }
     void TearDown() override {
         runner.reset();
+        zeb_initResetForTests();
         PageData::destroyInstance();
         page_next_gm = gm_demo;
         moverbase::leave_to_mode_page = {};
