@@ -15,6 +15,7 @@
 #include "engine/runtime/HeadlessRunner.h"
 #include "engine/runtime/SceneRunner.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
 #include "game/common/Page.h"
 #include "game/records/PageData.h"
