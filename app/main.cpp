@@ -8,6 +8,7 @@
 #include "engine/host/SampleScene.h"
 #include "engine/runtime/Application.h"
 #include "game/app/AppDelegate.h"
+#include "game/app/GameOptions.h"
 #include "zeb/samples/ZebWidgetsSample.h"
 
 int main(int argc, char** argv) {
@@ -21,12 +22,20 @@ int main(int argc, char** argv) {
             argv[kept++] = argv[i];
     }
     argc = kept;
+
+    // The game's options (--seed, --mode, --autoplay ...) are the game's; the host sees the rest.
+    std::string gameError;
+    if (!GameOptions::strip(argc, argv, GameOptions::current(), gameError)) {
+        std::fprintf(stderr, "blockgrin: %s\n", gameError.c_str());
+        return 2;
+    }
     engine::HostOptions options;
     std::string error;
     if (!engine::HostOptions::parse(argc, argv, options, error)) {
         bool help = error == "unknown option \"--help\"";
         if (!help) std::fprintf(stderr, "blockgrin: %s\n", error.c_str());
         std::fputs(engine::HostOptions::usage(), help ? stdout : stderr);
+        std::fputs(GameOptions::usage(), help ? stdout : stderr);
         return help ? 0 : 2;
     }
     blockgrin_installApplication();

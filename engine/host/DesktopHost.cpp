@@ -11,6 +11,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/SettingsStore.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Application.h"
@@ -71,6 +72,53 @@ private:
     std::map<SDL_FingerID, int> fingers_;
 };
 
+/// The engine's code for an SDL key (None for keys the engine does not name).
+KeyCode keyOf(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_ESCAPE: return KeyCode::Escape;
+        case SDLK_AC_BACK: return KeyCode::Escape;
+        case SDLK_BACKSPACE: return KeyCode::Backspace;
+        case SDLK_RETURN:
+        case SDLK_RETURN2:
+        case SDLK_KP_ENTER: return KeyCode::Enter;
+        case SDLK_SPACE: return KeyCode::Space;
+        case SDLK_LEFT: return KeyCode::Left;
+        case SDLK_RIGHT: return KeyCode::Right;
+        case SDLK_UP: return KeyCode::Up;
+        case SDLK_DOWN: return KeyCode::Down;
+        case SDLK_SEMICOLON: return KeyCode::Semicolon;
+        case SDLK_KP_0: return KeyCode::Digit0;
+        default: break;
+    }
+    if (key >= SDLK_0 && key <= SDLK_9) return keyForDigit(int(key - SDLK_0));
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return keyForDigit(int(key - SDLK_KP_1) + 1);
+    if (key >= SDLK_a && key <= SDLK_z) return keyForLetter(char('a' + (key - SDLK_a)));
+    return KeyCode::None;
+}
+
+void sendKey(KeyCode key, bool pressed) {
+    EventDispatcher* dispatcher = SceneRunner::instance().getEventDispatcher();
+    if (dispatcher) dispatcher->dispatchKeyboardEvent(key, pressed);
+}
+
+// Saves the frame as "screenshots/blockgrin-N.png" under the writable path, N the first number
+// not taken yet, and says where.
+void saveScreenshot(Renderer& renderer) {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(FileUtils::instance().getWritablePath()) / "screenshots";
+    std::filesystem::create_directories(folder, error);
+    std::filesystem::path file;
+    for (int n = 1; n < 100000; ++n) {
+        file = folder / ("blockgrin-" + std::to_string(n) + ".png");
+        if (!std::filesystem::exists(file, error)) break;
+    }
+    Image* image = renderer.captureFrame();
+    if (image && image->saveToFile(file.string()))
+        report("screenshot saved to \"" + file.string() + "\"");
+    else
+        report("the screenshot could not be saved to \"" + file.string() + "\"");
+}
+
 // The build writes the resource tree to build/res, beside build/app where the program lives. Unless
 // BLOCKGRIN_RESOURCE_DIR names another tree, that one is searched first.
 void addResourceTreeBesideProgram() {
@@ -112,6 +160,12 @@ int DesktopHost::run() {
     }
     addResourceTreeBesideProgram();
     if (!options_.dataDir.empty()) FileUtils::instance().setWritablePath(options_.dataDir);
+    std::string dataProblem;
+    if (!FileUtils::instance().checkWritablePath(dataProblem)) {
+        report("the data folder \"" + FileUtils::instance().getWritablePath() + "\" " + dataProblem +
+               "; the game runs on without saving records or settings");
+        SettingsStore::instance().setSavingEnabled(false);
+    }
     if (!options_.audioLog.empty() && !AudioEngine::instance().recorder().setLogFile(options_.audioLog)) {
         report("the audio log \"" + options_.audioLog + "\" cannot be written");
         SDL_Quit();
@@ -194,6 +248,7 @@ int DesktopHost::run() {
     };
 
     bool quit = false;
+    bool screenshotWanted = false;
     for (long index = 0; !quit && (options_.frames < 0 || index < options_.frames); ++index) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -224,6 +279,17 @@ int DesktopHost::run() {
                     mouseDown = false;
                     touches.end(0, toFrame(e.button.x, e.button.y).x, toFrame(e.button.x, e.button.y).y);
                     break;
+                case SDL_KEYDOWN:
+                case SDL_KEYUP:
+                    // A held key's repeats are not new presses.
+                    if (e.key.repeat) break;
+                    if (e.key.keysym.sym == SDLK_F12) {
+                        // The host's own key: a screenshot of the next frame.
+                        screenshotWanted |= e.type == SDL_KEYDOWN;
+                        break;
+                    }
+                    sendKey(keyOf(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+                    break;
                 case SDL_FINGERDOWN:
                 case SDL_FINGERMOTION:
                 case SDL_FINGERUP: {
@@ -245,7 +311,10 @@ int DesktopHost::run() {
         if (quit) break;
         for (; nextScripted < script.size() && script[nextScripted].frame <= index; ++nextScripted) {
             const ScriptedTouch& t = script[nextScripted];
-            if (t.kind == ScriptedTouch::Kind::Down) touches.begin(t.id, t.x, t.y);
+            if (t.kind == ScriptedTouch::Kind::Key) {
+                sendKey(t.key, true);
+                sendKey(t.key, false);
+            } else if (t.kind == ScriptedTouch::Kind::Down) touches.begin(t.id, t.x, t.y);
             else if (t.kind == ScriptedTouch::Kind::Move) touches.move(t.id, t.x, t.y);
             else touches.end(t.id, t.x, t.y);
         }
@@ -255,6 +324,10 @@ int DesktopHost::run() {
         last = now;
         runner.step(dt);
 
+        if (screenshotWanted) {
+            screenshotWanted = false;
+            saveScreenshot(*renderer);
+        }
         for (const auto& shot : options_.screenshots) {
             if (shot.frame != index) continue;
             Image* image = renderer->captureFrame();

@@ -1,9 +1,10 @@
 #pragma once
 // The desktop host: a portrait 9:16 window sized to fit the screen (resizable), or an offscreen
-// frame when headless; the mouse as touch 0 and touch-screen fingers as further touches;
-// minimise or focus loss as the app going to the background, restore as its return; the frame
-// loop paced at the scene runner's frame interval; scripted touches, screenshots and the audio
-// log of the options.
+// frame when headless; the mouse as touch 0 and touch-screen fingers as further touches; keys
+// as the engine's key events (repeats of a held key dropped; F12 saves a screenshot in the data
+// folder); minimise or focus loss as the app going to the background, restore as its return;
+// the frame loop paced at the scene runner's frame interval; scripted touches and keys,
+// screenshots and the audio log of the options.
 
 #include <functional>
 #include <memory>

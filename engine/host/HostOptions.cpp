@@ -25,7 +25,9 @@ const char* HostOptions::usage() {
            "  --frames N            run N frames, then quit\n"
            "  --fixed-step          advance every frame by 1/60 s whatever the clock says\n"
            "  --screenshot N:FILE   save frame N (counting from 0) as a PNG file; repeatable\n"
-           "  --input FILE          scripted touches, one a line: FRAME down|move|up ID X Y (view pixels)\n"
+           "  --input FILE          scripted input, one event a line: FRAME down|move|up ID X Y (touches,\n"
+           "                        view pixels) or FRAME key NAME (escape, space, enter, backspace,\n"
+           "                        left, right, up, down, semicolon, 0-9, a-z)\n"
            "  --size WxH            frame size in pixels\n"
            "  --data-dir DIR        where the settings store and saved files live\n"
            "  --audio-log FILE      write every audio call to FILE, one line each\n"
@@ -117,7 +119,26 @@ bool parseTouchScript(const std::string& text, std::vector<ScriptedTouch>& out, 
         if (start == std::string::npos || line[start] == '#') continue;
         std::istringstream fields(line);
         std::string frame, kind, id, x, y, extra;
-        fields >> frame >> kind >> id >> x >> y;
+        fields >> frame >> kind;
+        if (kind == "key") {
+            std::string name;
+            fields >> name;
+            ScriptedTouch k;
+            k.kind = ScriptedTouch::Kind::Key;
+            k.key = keyFromName(name);
+            long frameNumber = 0;
+            if (name.empty() || (fields >> extra) || k.key == KeyCode::None ||
+                !wholeNumber(frame.c_str(), 0, 100'000'000, frameNumber)) {
+                error = "line " + std::to_string(number) + ": \"" + line +
+                        "\" is not \"FRAME key NAME\" (a whole FRAME; NAME escape, space, enter, backspace, "
+                        "left, right, up, down, semicolon, 0-9 or a-z)";
+                return false;
+            }
+            k.frame = frameNumber;
+            out.push_back(k);
+            continue;
+        }
+        fields >> id >> x >> y;
         bool complete = !y.empty() && !(fields >> extra);
         ScriptedTouch t;
         long frameNumber = 0, idNumber = 0;
@@ -140,7 +161,7 @@ bool parseTouchScript(const std::string& text, std::vector<ScriptedTouch>& out, 
         }
         if (!ok) {
             error = "line " + std::to_string(number) + ": \"" + line +
-                    "\" is not \"FRAME down|move|up ID X Y\" (whole FRAME and ID, numbers X and Y)";
+                    "\" is not \"FRAME down|move|up ID X Y\" (whole FRAME and ID, numbers X and Y) or \"FRAME key NAME\"";
             return false;
         }
         t.frame = frameNumber;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/Geometry.h"
+#include "engine/runtime/EventKeyboard.h"
 
 namespace engine {
 
@@ -29,16 +30,18 @@ struct HostOptions {
     static const char* usage();
 };
 
-/// One scripted touch: "FRAME down|move|up ID X Y" (view pixels), delivered before that frame.
+/// One scripted event, delivered before that frame: a touch "FRAME down|move|up ID X Y" (view
+/// pixels), or a key pressed and released "FRAME key NAME" (names as engine::keyName writes them).
 struct ScriptedTouch {
-    enum class Kind { Down, Move, Up };
+    enum class Kind { Down, Move, Up, Key };
     long frame = 0;
     Kind kind = Kind::Down;
     int id = 0;
     float x = 0, y = 0;
+    KeyCode key = KeyCode::None;
 };
 
-/// Reads a touch script: one event a line; blank lines and lines starting with '#' are skipped.
+/// Reads an input script: one event a line; blank lines and lines starting with '#' are skipped.
 /// False with a message naming the line in `error` when a line is wrong or the file unreadable.
 bool readTouchScript(const std::string& path, std::vector<ScriptedTouch>& out, std::string& error);
 /// The same on text (for tests).

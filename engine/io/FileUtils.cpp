@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace engine {
 
@@ -111,7 +112,11 @@ bool FileUtils::readFile(const std::string& path, ByteBuffer& out) {
     if (fd < 0) return false;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        int error = errno;
+        if (S_ISDIR(info.st_mode)) error = EISDIR;
+        else if (info.st_mode != 0) error = EINVAL;  // a device, a pipe: no file to read
         ::close(fd);
+        errno = error;
         return false;
     }
     out.reserve(static_cast<std::size_t>(info.st_size));
@@ -128,7 +133,9 @@ bool FileUtils::readFile(const std::string& path, ByteBuffer& out) {
             break;
         }
     }
+    const int error = errno;
     ::close(fd);
+    errno = error;  // the reason the read failed, for the caller
     if (!ok) out.clear();
     return ok;
 }
@@ -168,11 +175,31 @@ bool FileUtils::createDirectories(const std::string& path) {
 
 std::string FileUtils::getWritablePath() {
     if (writablePath_.empty()) writablePath_ = defaultWritablePath();
-    if (!createDirectories(writablePath_)) {
+    if (!createDirectories(writablePath_) && reportedPath_ != writablePath_) {
+        // Once per folder: saved state is asked for often and the answer does not change.
+        reportedPath_ = writablePath_;
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "files: cannot create the writable folder '%s': %s",
                     writablePath_.c_str(), std::strerror(errno));
     }
     return writablePath_;
+}
+
+bool FileUtils::checkWritablePath(std::string& problem) {
+    if (writablePath_.empty()) writablePath_ = defaultWritablePath();
+    if (!createDirectories(writablePath_)) {
+        problem = std::string("cannot be created (") + std::strerror(errno) + ")";
+        reportedPath_ = writablePath_;  // the caller reports it
+        return false;
+    }
+    const std::string probe = writablePath_ + ".write-test-" + std::to_string(::getpid());
+    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        problem = std::string("cannot be written (") + std::strerror(errno) + ")";
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
 }
 
 void FileUtils::setWritablePath(const std::string& dir) {

@@ -44,11 +44,15 @@ public:
     std::string getWritablePath();
     /// Uses another folder for saved state (made absolute, '/' appended); created on next use.
     void setWritablePath(const std::string& dir);
+    /// Creates the folder for saved state when missing and tries to write a file in it. False,
+    /// with what went wrong in `problem`, when the folder cannot be made or written.
+    bool checkWritablePath(std::string& problem);
 
     /// Whether a relative resource name stays inside its root: no ".." step climbs above the
     /// start. Absolute names are not judged here.
     static bool isContainedName(const std::string& name);
-    /// Reads a whole file at an exact path (no search). False when it cannot be opened or read.
+    /// Reads a whole file at an exact path (no search). False when it cannot be opened or read,
+    /// with errno saying why (EISDIR for a folder, EINVAL for any other non-file).
     static bool readFile(const std::string& path, ByteBuffer& out);
     /// Creates a folder and its missing parents. True when it exists afterwards.
     static bool createDirectories(const std::string& path);
@@ -59,6 +63,7 @@ private:
 
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
+    std::string reportedPath_;  // the writable folder whose creation failure was logged
 };
 
 }  // namespace engine

@@ -161,12 +161,16 @@ void SettingsStore::load() {
     ByteBuffer data;
     if (!FileUtils::readFile(path, data)) {
         if (errno == ENOENT) return;  // no store yet
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "settings: cannot read '%s' (%s); starting empty",
+        // A passing failure (too many open files, no permission) says nothing about the file:
+        // it stays where it is, untouched, and this run does not save over it.
+        mustNotOverwrite_ = true;
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
+                    "settings: cannot read '%s' (%s); starting empty, not saving over it in this run",
                     path.c_str(), std::strerror(errno));
-    } else if (decode(data.data(), data.size(), values_)) {
         return;
     }
-    // Damaged or unreadable: keep it aside for inspection and start empty.
+    if (decode(data.data(), data.size(), values_)) return;
+    // Read in full and failed its checks: keep it aside for inspection and start empty.
     std::string aside;
     for (int n = 1; n < 10000; ++n) {
         std::string candidate = path + ".damaged-" + std::to_string(n);
@@ -221,12 +225,10 @@ void SettingsStore::removeKey(const std::string& key) {
 }
 
 bool SettingsStore::flush() {
+    if (!savingEnabled_) return false;
     load();
     const std::string path = filePath();
-    if (mustNotOverwrite_) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "settings: not saving over the damaged '%s'", path.c_str());
-        return false;
-    }
+    if (mustNotOverwrite_) return false;  // reported when the file was read
     const std::string folder = parentFolder(path);
     const std::string temporary = path + ".tmp";
     const std::string bytes = encode(values_);

@@ -6,9 +6,11 @@
 //   count                                     number of records
 //   count x { keyLength, key, valueLength, value }   keys in ascending byte order, each once
 //   crc                                       CRC-32 of every byte before it
-// Keys and values are any bytes. A file that does not match this exactly is damaged: it is
-// reported once, moved aside as "<file>.damaged-N" (never overwritten) and the store reads as
-// empty. `flush` replaces the file atomically (temporary file, fsync, rename, fsync of the
+// Keys and values are any bytes. A file that was read and does not match this exactly is
+// damaged: it is reported once, moved aside as "<file>.damaged-N" (never overwritten) and the
+// store reads as empty. A file that cannot be read at all (too many open files, no permission)
+// is not damaged: it stays in place, the store reads as empty and, for as long as this store
+// stays on that file, `flush` refuses to save over it (reported once, when the read failed). `flush` replaces the file atomically (temporary file, fsync, rename, fsync of the
 // folder), so a crash leaves either the old or the new file.
 
 #include <cstddef>
@@ -48,8 +50,14 @@ public:
     void removeKey(const std::string& key);
 
     /// Writes every value to the file atomically. False (with one log line) when it could not be
-    /// written; the old file is then unchanged and the values stay in memory.
+    /// written; the old file is then unchanged and the values stay in memory. Also false, without
+    /// a new line, while the store must not save over a file it could not read or move aside, and
+    /// while saving is switched off (then it writes and logs nothing).
     bool flush();
+    /// Switches writing on (the default) or off, for a data folder that cannot be written and
+    /// was reported once already; the values still change in memory.
+    void setSavingEnabled(bool enabled) { savingEnabled_ = enabled; }
+    bool isSavingEnabled() const { return savingEnabled_; }
 
     /// The file's bytes for a set of values.
     static std::string encode(const Values& values);
@@ -62,8 +70,10 @@ private:
     std::string filePath_;
     Values values_;
     bool loaded_ = false;
-    // Set when a damaged file could not be moved aside: flushing would destroy it.
+    // Set when the file could not be read, or was damaged and could not be moved aside:
+    // flushing would destroy it.
     bool mustNotOverwrite_ = false;
+    bool savingEnabled_ = true;
 };
 
 }  // namespace engine

@@ -3,8 +3,10 @@
 #include <SDL2/SDL_log.h>
 #include <curl/curl.h>
 
+#include <chrono>
 #include <exception>
 #include <map>
+#include <string_view>
 
 #include "engine/runtime/SceneRunner.h"
 
@@ -17,7 +19,15 @@ struct HttpClient::Transfer {
     curl_slist* headers = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     bool tooLarge = false;
+    bool headersEnded = false;  // the blank line after the final status line and its headers arrived
     const std::atomic<bool>* stopping = nullptr;  // the client's flag, read by the progress callback
+
+    // The read timeout's stall watch, kept by the worker's callbacks once the transfer is connected.
+    int readTimeout = 0;
+    bool connected = false;
+    bool stalled = false;
+    curl_off_t sentSoFar = 0;
+    std::chrono::steady_clock::time_point lastActivity;
 
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
@@ -27,9 +37,16 @@ struct HttpClient::Transfer {
 
 namespace {
 
+// How long the worker sleeps at most between two looks at its transfers: the resolution of the
+// read timeout.
+constexpr int kPollMilliseconds = 200;
+// Bodies at least this large are freed on the worker; smaller ones cost nothing worth a hand-over.
+constexpr std::size_t kReleaseOnWorkerBytes = 64u << 10;
+
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* transfer = static_cast<HttpClient::Transfer*>(user);
     const std::size_t bytes = size * count;
+    transfer->lastActivity = std::chrono::steady_clock::now();
     if (transfer->response.body.size() + bytes > HttpClient::kMaxBodyBytes) {
         transfer->tooLarge = true;
         return 0;  // makes curl fail the transfer with a write error
@@ -38,10 +55,43 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
     return bytes;
 }
 
-// Called by curl during every transfer, also while nothing arrives: aborts on shutdown.
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+// One header line, or the blank line that ends a header block. An informational (1xx) reply
+// has its own block, so a new status line starts the watch again.
+std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
     auto* transfer = static_cast<HttpClient::Transfer*>(user);
-    return transfer->stopping->load() ? 1 : 0;
+    const std::size_t bytes = size * count;
+    transfer->lastActivity = std::chrono::steady_clock::now();
+    const std::string_view line(data, bytes);
+    if (line.substr(0, 5) == "HTTP/") {
+        transfer->headersEnded = false;
+    } else if (line == "\r\n" || line == "\n") {
+        transfer->headersEnded = true;
+    }
+    return bytes;
+}
+
+// Called by curl during every transfer, also while nothing arrives: aborts on shutdown and when
+// a connected transfer has moved no byte for its read timeout. curl's own low-speed check
+// averages over several seconds and so fires seconds late; this one does not.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) {
+    auto* transfer = static_cast<HttpClient::Transfer*>(user);
+    if (transfer->stopping->load()) return 1;
+    const auto now = std::chrono::steady_clock::now();
+    if (!transfer->connected) {
+        curl_off_t ready = 0;  // microseconds from start until the request could be sent
+        if (curl_easy_getinfo(transfer->easy, CURLINFO_PRETRANSFER_TIME_T, &ready) != CURLE_OK || ready <= 0) return 0;
+        transfer->connected = true;
+        transfer->lastActivity = now;
+    }
+    if (sent != transfer->sentSoFar) {
+        transfer->sentSoFar = sent;
+        transfer->lastActivity = now;
+    }
+    if (now - transfer->lastActivity >= std::chrono::seconds(transfer->readTimeout)) {
+        transfer->stalled = true;
+        return 1;
+    }
+    return 0;
 }
 
 void initCurlOnce() {
@@ -131,14 +181,18 @@ void HttpClient::send(HttpRequest request) {
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer.get());
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectTimeout_));
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(readTimeout_));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT, static_cast<long>(connectTimeout_) + readTimeout_);
+    transfer->readTimeout = readTimeout_;
+    // Cleaning up a transfer does not wait for its name lookup (which may never answer).
+    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
     incoming_.push_back(std::move(transfer));
     ++inFlight_;
@@ -159,8 +213,13 @@ void HttpClient::finish(Transfer& transfer, int curlResult) {
     const auto result = static_cast<CURLcode>(curlResult);
     if (transfer.tooLarge) {
         response.errorText = "reply body larger than " + std::to_string(kMaxBodyBytes) + " bytes";
+    } else if (transfer.stalled) {
+        response.errorText = "no data for " + std::to_string(transfer.readTimeout) + " s (read timeout)";
     } else if (result != CURLE_OK) {
         response.errorText = transfer.errorBuffer[0] ? transfer.errorBuffer : curl_easy_strerror(result);
+    } else if (!transfer.headersEnded) {
+        // curl reports a connection closed inside the header block as a success.
+        response.errorText = "reply ended inside its headers";
     } else if (response.responseCode < 200 || response.responseCode > 299) {
         response.errorText = "HTTP status " + std::to_string(response.responseCode);
     } else {
@@ -199,11 +258,33 @@ void HttpClient::work() {
             completed_.push_back({std::move(transfer->response), std::move(transfer->request.completion)});
             completedChanged_.notify_all();
         }
-        // Sleeps until a socket is ready, curl's next timer is due or send/shutdown wakes us.
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        releaseBodies();
+        // Sleeps until a socket is ready, curl's next timer is due or send/shutdown/dispatch wakes us.
+        curl_multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr);
     }
     for (auto& [easy, transfer] : running) curl_multi_remove_handle(multi, easy);
     running.clear();
+}
+
+void HttpClient::releaseBodies() {
+    std::vector<std::string> bodies;
+    std::function<void(std::size_t)> observer;
+    {
+        std::lock_guard lock(mutex_);
+        if (released_.empty()) return;
+        bodies.swap(released_);
+        observer = releaseObserver_;
+    }
+    for (auto& body : bodies) {
+        const std::size_t bytes = body.size();
+        std::string().swap(body);
+        if (observer) observer(bytes);
+    }
+}
+
+void HttpClient::setBodyReleaseObserver(std::function<void(std::size_t bytes)> observer) {
+    std::lock_guard lock(mutex_);
+    releaseObserver_ = std::move(observer);
 }
 
 void HttpClient::stopWorker() {
@@ -225,6 +306,7 @@ void HttpClient::shutdown() {
     std::lock_guard lock(mutex_);
     incoming_.clear();
     completed_.clear();
+    released_.clear();
     inFlight_ = 0;
     stopping_ = false;
     completedChanged_.notify_all();
@@ -248,6 +330,15 @@ std::size_t HttpClient::dispatchCompleted() {
         } catch (...) {
             SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "http: completion of '%s' threw", item.response.tag.c_str());
         }
+    }
+    // Freeing a body of many megabytes costs milliseconds of a frame: the worker does it. The
+    // completions themselves stay here, since what they capture belongs to this thread.
+    std::lock_guard lock(mutex_);
+    if (worker_.joinable()) {
+        for (auto& item : ready) {
+            if (item.response.body.capacity() >= kReleaseOnWorkerBytes) released_.push_back(std::move(item.response.body));
+        }
+        curl_multi_wakeup(static_cast<CURLM*>(multi_));
     }
     return ready.size();
 }

@@ -7,10 +7,15 @@
 // therefore never run on the worker and never outside a frame.
 //
 // Timeouts: the connect timeout bounds name lookup, TCP and TLS set-up. The read timeout is a
-// stall limit: a transfer that moves no byte (less than 1 byte per second on average) for that
-// many seconds is aborted; a slow but steady reply is not cut off. HTTPS always verifies the
-// peer's certificate and host name. Only http:// and https:// URLs are fetched, redirects are
-// not followed, and a reply body beyond 16 MiB fails the request.
+// stall limit: once connected, a transfer that sends and receives no byte for that many seconds
+// is aborted (checked several times a second). On top of both, a transfer that has not finished
+// after the connect plus the read timeout fails, however steadily bytes trickle in. HTTPS always
+// verifies the peer's certificate and host name. Only http:// and https:// URLs are fetched,
+// redirects are not followed, and a reply body beyond 16 MiB fails the request.
+//
+// A reply succeeds only when its header block ended and its body arrived in full (the stated
+// length, the chunked end, or the close that ends a reply of neither kind) with a 2xx status.
+// The bodies of dispatched replies are freed on the worker, not on the frame thread.
 
 #include <atomic>
 #include <condition_variable>
@@ -74,9 +79,14 @@ public:
     /// Requests sent and not yet dispatched (in flight or waiting).
     std::size_t pendingCount() const;
 
-    /// Aborts every transfer (even one stuck on a silent server), stops the worker and drops
-    /// the completions not yet dispatched. A later send starts a new worker.
+    /// Aborts every transfer (even one stuck on a silent server or a name lookup that never
+    /// answers: it returns without waiting for the lookup), stops the worker and drops the
+    /// completions not yet dispatched. A later send starts a new worker.
     void shutdown();
+
+    /// Called on the worker each time it has freed the body of a dispatched reply, with the
+    /// body's size in bytes (for tests and benchmarks; empty by default).
+    void setBodyReleaseObserver(std::function<void(std::size_t bytes)> observer);
 
     /// Largest reply body accepted, in bytes.
     static constexpr std::size_t kMaxBodyBytes = 16u << 20;
@@ -89,6 +99,7 @@ private:
     void work();
     void finish(Transfer& transfer, int curlResult);
     void stopWorker();
+    void releaseBodies();
 
     mutable std::mutex mutex_;
     std::condition_variable completedChanged_;
@@ -98,6 +109,8 @@ private:
         std::function<void(const HttpResponse&)> completion;
     };
     std::deque<Completed> completed_;                  // finished, not yet dispatched
+    std::vector<std::string> released_;                // bodies of dispatched replies, for the worker to free
+    std::function<void(std::size_t)> releaseObserver_;
     std::size_t inFlight_ = 0;
     std::atomic<bool> stopping_{false};
     void* multi_ = nullptr;  // the worker's CURLM, for waking it

@@ -8,7 +8,7 @@ class Node;
 
 class Event {
 public:
-    enum class Type { Touch, Custom };
+    enum class Type { Touch, Custom, Keyboard };
 
     explicit Event(Type type) : type_(type) {}
     virtual ~Event() = default;

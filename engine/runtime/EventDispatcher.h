@@ -1,5 +1,5 @@
 #pragma once
-// Delivers touches and custom events to listeners.
+// Delivers touches, keys and custom events to listeners.
 //
 // Order: listeners with a negative fixed priority (lowest first), then listeners bound to nodes
 // in scene-graph order with the front-most node first (higher global z-order first, then later
@@ -20,7 +20,9 @@
 #include "engine/base/Ref.h"
 #include "engine/runtime/EventCustom.h"
 #include "engine/runtime/EventListener.h"
+#include "engine/runtime/EventKeyboard.h"
 #include "engine/runtime/EventListenerCustom.h"
+#include "engine/runtime/EventListenerKeyboard.h"
 #include "engine/runtime/EventListenerTouchAllAtOnce.h"
 #include "engine/runtime/EventListenerTouchOneByOne.h"
 #include "engine/runtime/EventTouch.h"
@@ -62,6 +64,9 @@ public:
 
     /// Raises the custom event `eventName` for its listeners, in order.
     void dispatchCustomEvent(const std::string& eventName, void* userData = nullptr);
+    /// Input from hosts and tests: `key` went down (`pressed`) or up. The keyboard listeners hear
+    /// it in order until one stops the event. KeyCode::None is ignored.
+    void dispatchKeyboardEvent(KeyCode key, bool pressed);
 
     /// Input from hosts and tests: `count` touches with their ids and view positions (pixels,
     /// y down). A begin with an id that is already down, and moves or ends of unknown ids, are
@@ -108,6 +113,7 @@ private:
     std::vector<EventListener*> oneByOne_;
     std::vector<EventListener*> allAtOnce_;
     std::vector<EventListener*> custom_;
+    std::vector<EventListener*> keyboard_;
     std::vector<EventListener*> pendingAdds_;
     bool removedDuringDispatch_ = false;
     int dispatchDepth_ = 0;

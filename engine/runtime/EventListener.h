@@ -10,7 +10,7 @@ class Node;
 
 class EventListener : public Ref {
 public:
-    enum class Type { TouchOneByOne, TouchAllAtOnce, Custom };
+    enum class Type { TouchOneByOne, TouchAllAtOnce, Custom, Keyboard };
 
     Type getType() const { return type_; }
 

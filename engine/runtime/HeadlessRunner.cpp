@@ -52,6 +52,14 @@ void HeadlessRunner::touchMove(int id, float x, float y) { pending_.push_back({K
 void HeadlessRunner::touchUp(int id, float x, float y) { pending_.push_back({Kind::Up, id, x, y}); }
 void HeadlessRunner::touchCancel(int id, float x, float y) { pending_.push_back({Kind::Cancel, id, x, y}); }
 
+void HeadlessRunner::keyDown(KeyCode key) { pending_.push_back({Kind::KeyDown, 0, 0, 0, key}); }
+void HeadlessRunner::keyUp(KeyCode key) { pending_.push_back({Kind::KeyUp, 0, 0, 0, key}); }
+
+void HeadlessRunner::pressKey(KeyCode key) {
+    keyDown(key);
+    keyUp(key);
+}
+
 void HeadlessRunner::tap(int id, float x, float y) {
     touchDown(id, x, y);
     stepFrames(1);
@@ -65,6 +73,11 @@ void HeadlessRunner::flushTouches() {
     events.swap(pending_);
     std::size_t i = 0;
     while (i < events.size()) {
+        if (events[i].kind == Kind::KeyDown || events[i].kind == Kind::KeyUp) {
+            dispatcher->dispatchKeyboardEvent(events[i].key, events[i].kind == Kind::KeyDown);
+            ++i;
+            continue;
+        }
         // A batch: consecutive events of one kind, each id at most once.
         std::vector<int> ids;
         std::vector<float> xs, ys;
@@ -82,6 +95,8 @@ void HeadlessRunner::flushTouches() {
             case Kind::Move: dispatcher->handleTouchesMove(count, ids.data(), xs.data(), ys.data()); break;
             case Kind::Up: dispatcher->handleTouchesEnd(count, ids.data(), xs.data(), ys.data()); break;
             case Kind::Cancel: dispatcher->handleTouchesCancel(count, ids.data(), xs.data(), ys.data()); break;
+            case Kind::KeyDown:
+            case Kind::KeyUp: break;
         }
     }
 }

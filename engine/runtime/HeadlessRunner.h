@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/Geometry.h"
+#include "engine/runtime/EventKeyboard.h"
 #include "engine/runtime/GLView.h"
 
 namespace engine {
@@ -42,6 +43,11 @@ public:
     void touchCancel(int id, float x, float y);
     /// A whole tap: down, one frame, up, one frame.
     void tap(int id, float x, float y);
+    /// Queue a key going down / coming up for the next frame (in order with the touches).
+    void keyDown(KeyCode key);
+    void keyUp(KeyCode key);
+    /// A whole key press: down and up, delivered with the next frame.
+    void pressKey(KeyCode key);
     /// Delivers the queued touch events now.
     void flushTouches();
 
@@ -49,11 +55,12 @@ public:
     void reset();
 
 private:
-    enum class Kind { Down, Move, Up, Cancel };
+    enum class Kind { Down, Move, Up, Cancel, KeyDown, KeyUp };
     struct Pending {
         Kind kind;
         int id;
         float x, y;
+        KeyCode key = KeyCode::None;
     };
 
     RefPtr<GLView> view_;

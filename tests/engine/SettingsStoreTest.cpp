@@ -1,18 +1,22 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"
 #include "support/Files.h"
+#include "support/FreshProcess.h"
 
 namespace {
 
@@ -24,15 +28,9 @@ using engine::SettingsStore;
 
 class SettingsStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/blockgrin-store-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = std::string(pattern) + "/";
-        path_ = dir_ + "settings.store";
-    }
-    void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
-
-    std::string dir_, path_;
+    test_state::TempDir folder_{"store"};
+    std::string dir_ = folder_.slashed();
+    std::string path_ = dir_ + "settings.store";
 };
 
 TEST_F(SettingsStoreTest, ValuesSurviveARoundTripThroughASecondStore) {
@@ -114,6 +112,59 @@ TEST_F(SettingsStoreTest, DamagedFilesAreKeptAsideAndReadAsEmpty) {
     EXPECT_EQ(decoded, values);
 }
 
+// Takes every free file descriptor (under a lowered limit) for as long as it lives, so that the
+// next open fails with "too many open files".
+class AllDescriptorsTaken {
+public:
+    AllDescriptorsTaken() {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 256);
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken_.push_back(fd);
+        exhausted_ = errno == EMFILE;
+    }
+    ~AllDescriptorsTaken() {
+        for (int fd : taken_) ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+    bool exhausted() const { return exhausted_; }
+
+private:
+    rlimit saved_{};
+    std::vector<int> taken_;
+    bool exhausted_ = false;
+};
+
+// A read that fails for a passing reason is no damage: the player's records stay in place and
+// this run's flushes do not replace them. (Running as root, a permission error cannot be made,
+// so the test runs out of file descriptors instead, the other passing reason; a folder in the
+// file's place is a third.)
+TEST_F(SettingsStoreTest, UnreadableFileStaysInPlaceAndIsNotSavedOver) {
+    const std::string records = SettingsStore::encode({{"data", "twelve best results"}});
+    writeAll(path_, records);
+    SettingsStore store(path_);
+    {
+        AllDescriptorsTaken taken;
+        ASSERT_TRUE(taken.exhausted());
+        EXPECT_EQ(store.getStringForKey("data"), "");
+    }
+    store.setStringForKey("data", "nothing yet");
+    EXPECT_FALSE(store.flush());
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(readAll(path_), records) << "the file is untouched";
+    EXPECT_FALSE(exists(path_ + ".damaged-1"));
+    EXPECT_EQ(SettingsStore(path_).getStringForKey("data"), "twelve best results") << "the next run reads it";
+
+    const std::string folder = dir_ + "folder.store";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    SettingsStore onFolder(folder);
+    EXPECT_FALSE(onFolder.hasKey("data"));
+    onFolder.setStringForKey("data", "x");
+    EXPECT_FALSE(onFolder.flush());
+    EXPECT_FALSE(exists(folder + ".damaged-1"));
+}
+
 TEST_F(SettingsStoreTest, MissingFileIsEmptyAndNotReported) {
     SettingsStore store(path_);
     EXPECT_FALSE(store.hasKey("x"));
@@ -127,67 +178,22 @@ TEST_F(SettingsStoreTest, FlushIntoAMissingFolderCreatesIt) {
     EXPECT_EQ(SettingsStore(dir_ + "not/yet/settings.store").getStringForKey("k"), "v");
 }
 
+TEST_F(SettingsStoreTest, WithSavingOffNothingIsWrittenAndValuesStayInMemory) {
+    SettingsStore store(dir_ + "off.store");
+    store.setSavingEnabled(false);
+    store.setStringForKey("k", "v");
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(store.getStringForKey("k"), "v");
+    EXPECT_FALSE(SettingsStore(dir_ + "off.store").hasKey("k"));
+    store.setSavingEnabled(true);
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(SettingsStore(dir_ + "off.store").getStringForKey("k"), "v");
+}
+
 TEST_F(SettingsStoreTest, DefaultStoreLivesUnderTheWritablePath) {
     engine::FileUtils::instance().setWritablePath(dir_ + "writable");
     SettingsStore store;
     EXPECT_EQ(store.filePath(), dir_ + "writable/settings.store");
-}
-
-// Generation `g` writes every key with a value naming g, so a store mixing two flushes shows.
-void writeGeneration(SettingsStore& store, int g) {
-    const std::string big(2048, static_cast<char>('a' + g % 26));
-    for (int k = 0; k < 8; ++k) store.setStringForKey("key" + std::to_string(k), std::to_string(g) + "\n" + big);
-}
-
-int readGeneration(SettingsStore& store) {
-    const std::string first = store.getStringForKey("key0", "0\n");
-    const int g = std::atoi(first.c_str());
-    for (int k = 1; k < 8; ++k) {
-        if (store.getStringForKey("key" + std::to_string(k), "0\n") != first) return -1;
-    }
-    return g;
-}
-
-TEST_F(SettingsStoreTest, KilledWhileFlushingLeavesTheOldOrTheNewStore) {
-    std::mt19937 random(12345);
-    int generation = 0;
-    for (int round = 0; round < 400; ++round) {
-        int pipeFds[2];
-        ASSERT_EQ(::pipe(pipeFds), 0);
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(pipeFds[0]);
-            SettingsStore store(path_);
-            int g = readGeneration(store);
-            for (;;) {
-                writeGeneration(store, ++g);
-                if (!store.flush()) ::_exit(3);
-                char done = 1;
-                if (::write(pipeFds[1], &done, 1) != 1) ::_exit(4);
-            }
-        }
-        ::close(pipeFds[1]);
-        // Let the child finish 0 to 2 flushes, then kill it somewhere in the next one.
-        const int wanted = static_cast<int>(random() % 3);
-        int acknowledged = 0;
-        char byte;
-        while (acknowledged < wanted && ::read(pipeFds[0], &byte, 1) == 1) ++acknowledged;
-        for (volatile unsigned spin = random() % 200000; spin > 0; spin = spin - 1) {
-        }
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ::close(pipeFds[0]);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: " << status;
-
-        SettingsStore check(path_);
-        const int found = readGeneration(check);
-        ASSERT_GE(found, generation + acknowledged) << "round " << round << ": a finished flush was lost";
-        ASSERT_FALSE(exists(path_ + ".damaged-1")) << "round " << round << ": the store was damaged";
-        generation = found;
-    }
-    EXPECT_GT(generation, 0);
 }
 
 }  // namespace

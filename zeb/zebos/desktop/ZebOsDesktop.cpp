@@ -215,6 +215,11 @@ void zeb_osMsgBox(const std::wstring& title, const std::wstring& text) {
     if (window == nullptr ||
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, titleUtf8.c_str(), textUtf8.c_str(), window) != 0) {
         zeb_osLog(L"message box [" + title + L"] " + text);
+        // A user running from a terminal sees what the box would have said.
+        if (!logHook) {
+            const std::string shown = "blockgrin: " + titleUtf8 + ": " + textUtf8 + "\n";
+            std::fwrite(shown.data(), 1, shown.size(), stderr);
+        }
     }
 }
 
@@ -225,6 +230,7 @@ void zeb_osLog(const std::wstring& text) {
     }
     if (logHook) {
         logHook(line);
+        return;
     }
     const std::string tagged = "ZEB: " + line + "\n";
     std::fwrite(tagged.data(), 1, tagged.size(), stderr);

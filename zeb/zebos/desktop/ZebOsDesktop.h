@@ -17,7 +17,8 @@ struct ZebOsMsgBoxRecord {
 };
 
 // Every message box since the last clear, oldest first (the most recent 256 are kept). Boxes are
-// recorded whether or not they could be shown; without a window they are only logged.
+// recorded whether or not they could be shown. One that cannot be shown (no window, no message-box
+// helper) is logged and also printed on standard error as "blockgrin: <title>: <text>".
 const std::vector<ZebOsMsgBoxRecord>& zeb_osRecordedMsgBoxes();
 void zeb_osClearRecordedMsgBoxes();
 
@@ -25,8 +26,9 @@ void zeb_osClearRecordedMsgBoxes();
 // the real clock (gettimeofday).
 void zeb_osSetNowSecFunction(std::function<double()> clock);
 
-// Receives every line given to zeb_osLog, as the UTF-8 text written to standard error (without
-// the tag). An empty function removes the hook. Standard error gets the line either way.
+// Receives every line given to zeb_osLog, as the UTF-8 text that would go to standard error
+// (without the tag), instead of standard error: while a hook is set, the log and the boxes that
+// cannot be shown write nothing there. An empty function removes the hook.
 void zeb_osSetLogHook(std::function<void(const std::string& utf8Line)> hook);
 
 // Replaces how a page is opened (default: the system browser through SDL, where a real window

@@ -1,0 +1,177 @@
+// The settings store under crashes: a separate writer process (helpers/settings_store_writer)
+// writes and flushes one version after another and is killed with SIGKILL at random moments.
+// After every kill the store must open undamaged, hold exactly one of the versions that were
+// written, and hold no version older than the newest whose flush had returned.
+//
+// BLOCKGRIN_STORE_KILLS sets the number of kills (default 50); BLOCKGRIN_STORE_KILL_SEED replays
+// the random choices of an earlier run (the seed is printed). `./run kills N` runs it alone.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "engine/io/SettingsStore.h"
+#include "support/Files.h"
+#include "support/StoreVersions.h"
+
+namespace {
+
+using engine::SettingsStore;
+
+long environmentNumber(const char* name, long fallback) {
+    const char* text = std::getenv(name);
+    if (!text || !*text) return fallback;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return *end == '\0' && value > 0 ? value : fallback;
+}
+
+// The writer's reports, "start G" before a flush and "done G" once it has returned, read from
+// the pipe line by line.
+class Reports {
+public:
+    explicit Reports(int fd) : fd_(fd) {}
+
+    /// Reads one report; false at the end of the pipe.
+    bool next() {
+        for (;;) {
+            const std::size_t end = pending_.find('\n');
+            if (end != std::string::npos) {
+                take(pending_.substr(0, end));
+                pending_.erase(0, end + 1);
+                return true;
+            }
+            char buffer[256];
+            const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            pending_.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    /// Reads until `count` more flushes have returned and the next one has begun, or the pipe ends.
+    void waitForFlushStart(int count) {
+        const long wanted = starts_ + count + 1;
+        while (starts_ < wanted && next()) {
+        }
+    }
+
+    long started = -1;  // newest version whose flush began (-1: none yet)
+    long done = -1;     // newest version whose flush returned (-1: none yet)
+    std::string garbage;  // any line that is no report
+
+private:
+    void take(const std::string& line) {
+        long version = 0;
+        char word[8] = {};
+        if (std::sscanf(line.c_str(), "%7s %ld", word, &version) == 2 && std::string(word) == "start")
+            started = version, ++starts_;
+        else if (std::sscanf(line.c_str(), "%7s %ld", word, &version) == 2 && std::string(word) == "done")
+            done = version;
+        else
+            garbage = line;
+    }
+
+    int fd_;
+    long starts_ = 0;
+    std::string pending_;
+};
+
+class SettingsStoreCrashTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/blockgrin-crash-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        path_ = dir_ + "/settings.store";
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    // Starts the writer on the store; its standard output is the returned pipe's read end.
+    pid_t startWriter(int& readEnd) {
+        const std::string writer = std::string(BLOCKGRIN_TEST_HELPERS) + "/settings_store_writer";
+        int fds[2];
+        if (::pipe(fds) != 0) return -1;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(fds[1], STDOUT_FILENO);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            ::execl(writer.c_str(), writer.c_str(), path_.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        readEnd = fds[0];
+        return child;
+    }
+
+    std::string dir_, path_;
+};
+
+TEST_F(SettingsStoreCrashTest, KilledWriterLeavesAWrittenVersionAndLosesNoFinishedFlush) {
+    const long kills = environmentNumber("BLOCKGRIN_STORE_KILLS", 50);
+    const auto seed = static_cast<std::uint32_t>(environmentNumber("BLOCKGRIN_STORE_KILL_SEED", std::random_device{}()));
+    std::mt19937 random(seed);
+    std::printf("settings store crash test: %ld kills, seed %u\n", kills, seed);
+
+    long floor = 0;  // the store may never again hold a version older than this
+    long flushingFoundNew = 0, flushingFoundOld = 0, betweenFlushes = 0;
+    for (long round = 0; round < kills; ++round) {
+        SCOPED_TRACE("kill " + std::to_string(round) + ", seed " + std::to_string(seed));
+        int readEnd = -1;
+        const pid_t child = startWriter(readEnd);
+        ASSERT_GT(child, 0);
+        Reports reports(readEnd);
+
+        // Let 0 to 2 flushes finish and the next one begin, then wait between nothing and a few
+        // milliseconds (spread over orders of magnitude, so that kills land in every step of a
+        // flush on a slow or a fast machine) and kill; one round in eight kills the writer while
+        // it starts.
+        if (random() % 8 != 0) reports.waitForFlushStart(static_cast<int>(random() % 3));
+        const unsigned bits = random() % 23;
+        for (volatile std::uint64_t spin = random() & ((std::uint64_t{1} << bits) - 1); spin > 0; spin = spin - 1) {
+        }
+        ::kill(child, SIGKILL);
+        while (reports.next()) {
+        }
+        ::close(readEnd);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the writer stopped by itself with status " << status;
+        ASSERT_EQ(reports.garbage, "");
+
+        SettingsStore store(path_);
+        const long found = store_versions::versionOf(store);
+        ASSERT_FALSE(test_files::exists(path_ + ".damaged-1")) << "the store was damaged";
+        ASSERT_GE(found, std::max(floor, reports.done)) << "a version whose flush had returned was lost";
+        ASSERT_LE(found, std::max(floor, reports.started)) << "the store holds a version never written";
+
+        // Byte for byte one whole version, no more keys and no fewer.
+        SettingsStore::Values values;
+        const std::string bytes = test_files::readAll(path_);
+        if (found > 0)
+            ASSERT_TRUE(SettingsStore::decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), values));
+        ASSERT_TRUE(values == store_versions::contents(found)) << "version " << found << " is not whole";
+        for (const auto& [key, value] : values) ASSERT_EQ(store.getStringForKey(key), value) << key;
+
+        if (reports.started <= std::max(floor, reports.done)) ++betweenFlushes;
+        else if (found == reports.started) ++flushingFoundNew;
+        else ++flushingFoundOld;
+        floor = found;
+    }
+    std::printf("settings store crash test: %ld kills, %ld versions kept; killed during a flush: %ld times the new "
+                "version was found, %ld times the old one; %ld kills outside a flush\n",
+                kills, floor, flushingFoundNew, flushingFoundOld, betweenFlushes);
+}
+
+}  // namespace
