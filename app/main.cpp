@@ -10,6 +10,7 @@
 #include "engine/host/SampleScene.h"
 #include "engine/runtime/Application.h"
 #include "game/app/AppDelegate.h"
+#include "game/app/GameOptions.h"
 #include "zeb/samples/ZebWidgetsSample.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +24,13 @@ int main(int argc, char** argv) {
             argv[kept++] = argv[i];
     }
     argc = kept;
+
+    // The game's options (--seed, --mode, --autoplay ...) are the game's; the host sees the rest.
+    std::string gameError;
+    if (!GameOptions::strip(argc, argv, GameOptions::current(), gameError)) {
+        std::fprintf(stderr, "blockgrin: %s\n", gameError.c_str());
+        return 2;
+    }
     engine::HostOptions options;
     std::string error;
     double soakMinutes = 0;
@@ -32,6 +40,7 @@ int main(int argc, char** argv) {
         bool help = error == "unknown option \"--help\"";
         if (!help) std::fprintf(stderr, "blockgrin: %s\n", error.c_str());
         std::fputs(engine::HostOptions::usage(), help ? stdout : stderr);
+        std::fputs(GameOptions::usage(), help ? stdout : stderr);
         std::fputs(SoakDriver::usage(), help ? stdout : stderr);
         return help ? 0 : 2;
     }

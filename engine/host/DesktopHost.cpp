@@ -86,6 +86,7 @@ KeyCode keyOf(SDL_Keycode key) {
         case SDLK_RIGHT: return KeyCode::Right;
         case SDLK_UP: return KeyCode::Up;
         case SDLK_DOWN: return KeyCode::Down;
+        case SDLK_SEMICOLON: return KeyCode::Semicolon;
         case SDLK_KP_0: return KeyCode::Digit0;
         default: break;
     }

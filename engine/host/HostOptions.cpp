@@ -27,7 +27,7 @@ const char* HostOptions::usage() {
            "  --screenshot N:FILE   save frame N (counting from 0) as a PNG file; repeatable\n"
            "  --input FILE          scripted input, one event a line: FRAME down|move|up ID X Y (touches,\n"
            "                        view pixels) or FRAME key NAME (escape, space, enter, backspace,\n"
-           "                        left, right, up, down, 0-9, a-z)\n"
+           "                        left, right, up, down, semicolon, 0-9, a-z)\n"
            "  --size WxH            frame size in pixels\n"
            "  --data-dir DIR        where the settings store and saved files live\n"
            "  --audio-log FILE      write every audio call to FILE, one line each\n"
@@ -131,7 +131,7 @@ bool parseTouchScript(const std::string& text, std::vector<ScriptedTouch>& out, 
                 !wholeNumber(frame.c_str(), 0, 100'000'000, frameNumber)) {
                 error = "line " + std::to_string(number) + ": \"" + line +
                         "\" is not \"FRAME key NAME\" (a whole FRAME; NAME escape, space, enter, backspace, "
-                        "left, right, up, down, 0-9 or a-z)";
+                        "left, right, up, down, semicolon, 0-9 or a-z)";
                 return false;
             }
             k.frame = frameNumber;

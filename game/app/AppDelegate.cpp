@@ -7,6 +7,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/LayerColor.h"
+#include "game/app/GameOptions.h"
 #include "game/records/PageData.h"
 #include "kora/hSNode.h"
 #include "kora/hTimer.h"
@@ -16,8 +17,6 @@
 #include "zeb/scene/ZebPlayer.h"
 #include "zeb/scene/ZebScene.h"
 
-float page_aw = 0;
-float page_ah = 0;
 
 bool blockgrin_recordsSoundOn() { return PageData::getInstance()->sound_on != 0; }
 bool blockgrin_recordsMusicOn() { return PageData::getInstance()->music_on != 0; }
@@ -46,7 +45,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     runner.setDisplayStats(false);
     if (!runner.getRunningScene() && runner.getSceneStack().empty()) {
-        runner.runWithScene(blockgrin_createFirstScene());
+        blockgrin_applyGameOptions();
+        runner.runWithScene(blockgrin_gameFirstScene());
     }
     return true;
 }

@@ -8,12 +8,9 @@
 // framework's hooks on the lifecycle events pause and resume the scene runner and the music.
 
 #include "engine/runtime/Application.h"
+#include "game/common/Page.h"  // page_aw, page_ah: the visible width and height, set at launch
 
 class ZebScene;
-
-// The visible width and height of the screen in design units, set at launch.
-extern float page_aw;
-extern float page_ah;
 
 class AppDelegate : public engine::Application {
 public:

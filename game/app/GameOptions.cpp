@@ -1,0 +1,233 @@
+#include "game/app/GameOptions.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/runtime/EventDispatcher.h"
+#include "engine/runtime/EventListenerTouchAllAtOnce.h"
+#include "engine/runtime/SceneRunner.h"
+#include "engine/runtime/Touch.h"
+#include "game/app/AppDelegate.h"
+#include "game/common/Page.h"
+#include "game/tiles/autoplay.h"
+#include "game/tiles/moverbase.h"
+#include "kora/hRand.h"
+#include "zeb/ZebScreen.h"
+#include "zeb/scene/ZebScene.h"
+
+namespace {
+
+struct ModeName {
+    const char* name;
+    game_mode mode;
+};
+const ModeName kModes[] = {
+    {"gm_race", gm_race},       {"gm_wave", gm_wave},         {"gm_timed", gm_timed},     {"gm_lives", gm_lives},
+    {"gm_levels", gm_levels},   {"gm_duel", gm_duel},         {"gm_reverse", gm_reverse}, {"gm_blackout", gm_blackout},
+    {"gm_colours", gm_colours}, {"gm_ice", gm_ice},
+};
+
+bool parseCount(const char* text, long low, long high, long& out) {
+    if (!text || !*text) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text, &end, 10);
+    if (errno != 0 || *end != '\0' || v < low || v > high) return false;
+    out = static_cast<long>(v);
+    return true;
+}
+
+// Writes every touch the scene runner's dispatcher receives in the --input format.
+class TouchRecorder {
+public:
+    bool open(const std::string& path) {
+        file_ = std::fopen(path.c_str(), "w");
+        if (!file_) return false;
+        std::fprintf(file_, "# blockgrin touches; replay with --seed %u --input %s\n", h_seed(), path.c_str());
+        std::fflush(file_);
+        return true;
+    }
+    void attach() {
+        engine::EventDispatcher* dispatcher = engine::SceneRunner::instance().getEventDispatcher();
+        if (!dispatcher || !file_) return;
+        auto* listener = engine::EventListenerTouchAllAtOnce::create();
+        listener->onTouchesBegan = [this](const std::vector<engine::Touch*>& t, engine::Event*) { write("down", t); };
+        listener->onTouchesMoved = [this](const std::vector<engine::Touch*>& t, engine::Event*) { write("move", t); };
+        listener->onTouchesEnded = [this](const std::vector<engine::Touch*>& t, engine::Event*) { write("up", t); };
+        listener->onTouchesCancelled = [this](const std::vector<engine::Touch*>& t, engine::Event*) { write("up", t); };
+        // Ahead of every other listener, so the touch is written as it arrived.
+        dispatcher->addEventListenerWithFixedPriority(listener, -1000000);
+    }
+    static std::uint32_t& h_seed() {
+        static std::uint32_t seed = 0;
+        return seed;
+    }
+
+private:
+    void write(const char* kind, const std::vector<engine::Touch*>& touches) {
+        const unsigned long long frame = engine::SceneRunner::instance().getFrameCount();
+        for (const engine::Touch* t : touches) {
+            const engine::Vec2 at = t->getLocationInView();
+            std::fprintf(file_, "%llu %s %d %.3f %.3f\n", frame, kind, t->getId(), static_cast<double>(at.x), static_cast<double>(at.y));
+        }
+        std::fflush(file_);
+    }
+    std::FILE* file_ = nullptr;
+};
+
+TouchRecorder& recorder() {
+    static TouchRecorder r;
+    return r;
+}
+
+}  // namespace
+
+GameOptions& GameOptions::current() {
+    static GameOptions options;
+    return options;
+}
+
+bool blockgrin_modeFromName(const std::string& name, game_mode& out) {
+    for (const ModeName& m : kModes) {
+        if (name == m.name || name == m.name + 3) {
+            out = m.mode;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string blockgrin_modeNames() {
+    std::string names;
+    for (const ModeName& m : kModes) {
+        if (!names.empty()) names += ", ";
+        names += m.name;
+    }
+    return names;
+}
+
+bool GameOptions::strip(int& argc, char** argv, GameOptions& out, std::string& error) {
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool takesValue = arg == "--seed" || arg == "--mode" || arg == "--autoplay-miss" || arg == "--record";
+        if (!takesValue && arg != "--autoplay") {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        if (arg == "--autoplay") {
+            out.autoplay = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            error = arg + " needs a value";
+            return false;
+        }
+        const char* value = argv[++i];
+        long n = 0;
+        if (arg == "--seed") {
+            if (!parseCount(value, 0, 4294967295L, n)) {
+                error = "--seed wants a whole number from 0 to 4294967295, not \"" + std::string(value) + "\"";
+                return false;
+            }
+            out.hasSeed = true;
+            out.seed = static_cast<std::uint32_t>(n);
+        } else if (arg == "--mode") {
+            if (!blockgrin_modeFromName(value, out.mode)) {
+                error = "unknown mode \"" + std::string(value) + "\"; the modes are: " + blockgrin_modeNames();
+                return false;
+            }
+            out.hasMode = true;
+        } else if (arg == "--autoplay-miss") {
+            if (!parseCount(value, 1, 1000000, n)) {
+                error = "--autoplay-miss wants a whole number from 1, not \"" + std::string(value) + "\"";
+                return false;
+            }
+            out.autoplayMiss = static_cast<int>(n);
+            out.autoplay = true;
+        } else {
+            if (!*value) {
+                error = "--record needs a file name";
+                return false;
+            }
+            out.recordFile = value;
+        }
+    }
+    argv[kept] = nullptr;
+    argc = kept;
+    return true;
+}
+
+const char* GameOptions::usage() {
+    return "Game options:\n"
+           "  --seed N            the random state before the first scene (replays a run)\n"
+           "  --mode NAME         open a mode's board: gm_race, gm_wave, gm_timed, gm_lives, gm_levels,\n"
+           "                      gm_duel, gm_reverse, gm_blackout, gm_colours, gm_ice (gm_ optional)\n"
+           "  --autoplay          a built-in player starts the game and taps the black tiles\n"
+           "  --autoplay-miss N   the player skips its N-th tile and every N-th after it\n"
+           "  --record FILE       write the run's touches in the --input format (the seed is printed)\n";
+}
+
+void blockgrin_setSeed(std::uint32_t seed) {
+    __kora__::h_rand_set_state(seed);
+    __rpage_color_reset();
+}
+
+void blockgrin_applyGameOptions() {
+    const GameOptions& options = GameOptions::current();
+    if (options.hasSeed) blockgrin_setSeed(options.seed);
+    TouchRecorder::h_seed() = __kora__::h_rand_get_state();
+    if (!options.recordFile.empty()) {
+        std::fprintf(stderr, "blockgrin: seed %u\n", TouchRecorder::h_seed());
+        if (recorder().open(options.recordFile))
+            recorder().attach();
+        else
+            std::fprintf(stderr, "blockgrin: --record \"%s\" cannot be written; the run is not recorded\n", options.recordFile.c_str());
+    }
+    if (options.autoplay) {
+        tile_autoplayer::Settings settings;
+        settings.miss_every = options.autoplayMiss;
+        tile_autoplayer::install(settings);
+    }
+}
+
+engine::Scene* blockgrin_openMode(game_mode mode) {
+    ZebScene* scene = ZebScene::create();
+    if (!scene) return nullptr;
+    scene->setSceneName("PageMover");
+    page_next_gm = mode;
+    moverbase::leave_to_mode_page = [] { zeb_sceneReplace(blockgrin_createFirstScene(), false); };
+    const engine::Size visible = zeb_vsSize();
+    if (mode == gm_duel) {
+        // Two boards facing their players: the lower one turned by -90, the upper by 90 degrees.
+        engine::Layer* host = engine::Layer::create();
+        scene->addChild(host);
+        moverbase* first = moverbase::create();
+        moverbase* second = first ? moverbase::create(first) : nullptr;
+        if (!first || !second) return scene;
+        const float sx = visible.height / (2 * visible.width), sy = visible.width / visible.height;
+        moverbase* boards[2] = {first, second};
+        for (int i = 0; i < 2; ++i) {
+            boards[i]->setScale(sx, sy);
+            boards[i]->setRotation(i == 0 ? -90.0f : 90.0f);
+            boards[i]->setPosition(zeb_vsAt(0.5f, i == 0 ? 0.2495f : 0.7505f));
+            host->addChild(boards[i], 1);
+        }
+        return scene;
+    }
+    engine::Layer* host = engine::Layer::create();
+    scene->addChild(host);
+    if (moverbase* board = moverbase::create()) {
+        board->setPosition(zeb_vsAt(0.5f, 0.5f));
+        host->addChild(board);
+    }
+    return scene;
+}
+
+engine::Scene* blockgrin_gameFirstScene() {
+    const GameOptions& options = GameOptions::current();
+    if (options.hasMode) return blockgrin_openMode(options.mode);
+    return blockgrin_createFirstScene();
+}

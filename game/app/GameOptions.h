@@ -1,0 +1,55 @@
+#pragma once
+// The game's own command-line options, taken out of the arguments before the desktop host reads
+// the rest:
+//   --seed N            the kit's random state before the first scene (replays a run exactly)
+//   --mode NAME         open that mode's board directly (gm_race .. gm_ice, "gm_" optional)
+//   --autoplay          a built-in player taps the tiles (and starts the game)
+//   --autoplay-miss N   the player skips its N-th tile and every N-th after it
+//   --record FILE       write the touches of the run in the --input format; the seed is printed
+
+#include <cstdint>
+#include <string>
+
+#include "game/records/PageData.h"
+
+namespace engine {
+class Scene;
+}
+
+struct GameOptions {
+    bool hasSeed = false;
+    std::uint32_t seed = 0;
+    bool hasMode = false;
+    game_mode mode = gm_demo;
+    bool autoplay = false;
+    int autoplayMiss = 0;
+    std::string recordFile;
+
+    /// Removes the game's options from argv (argc shrinks); false with a message in `error` for
+    /// a wrong value. An unknown mode's message lists the names.
+    static bool strip(int& argc, char** argv, GameOptions& out, std::string& error);
+    /// The lines that --help prints for these options.
+    static const char* usage();
+
+    /// The options of this run (set by main before the host starts).
+    static GameOptions& current();
+};
+
+/// The mode named `name` ("gm_race" or "race" ... "gm_ice"); false for any other name (gm_demo
+/// and gm_parkour are not tile modes of their own).
+bool blockgrin_modeFromName(const std::string& name, game_mode& out);
+/// The accepted names, comma separated.
+std::string blockgrin_modeNames();
+
+/// Sets the kit's random state (and drops what was drawn ahead from it), as --seed does.
+void blockgrin_setSeed(std::uint32_t seed);
+
+/// Applies the current options at launch, before the first scene: the seed (or prints the one in
+/// use when recording), the touch recorder and the built-in player.
+void blockgrin_applyGameOptions();
+
+/// The first scene: the mode's board when --mode was given, else the start scene.
+engine::Scene* blockgrin_gameFirstScene();
+
+/// A scene that shows one board of `mode`; the game scene host takes this role once it exists.
+engine::Scene* blockgrin_openMode(game_mode mode);
