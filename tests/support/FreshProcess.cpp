@@ -22,6 +22,7 @@
 #include "zeb/platform/ZebSheet.h"
 #include "zeb/platform/ZebText.h"
 #include "zeb/scene/ZebPlayer.h"
+#include "zeb/scene/ZebScene.h"
 #include "zeb/zebos/desktop/ZebOsDesktop.h"
 #endif
 #ifdef BLOCKGRIN_TEST_LINKS_GAME
@@ -55,6 +56,7 @@ void resetProcessState() {
     zeb_osClearRecordedMsgBoxes();
     zeb_osSetLogHook(nullptr);
     zeb_osSetNowSecFunction(nullptr);
+    zeb_setNewestSceneForMenu(nullptr);  // the scene a button's tap must belong to
 #endif
 
     engine::AutoreleasePool::instance().drain();  // a test without frames drains nothing itself
