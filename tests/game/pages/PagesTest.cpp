@@ -26,7 +26,7 @@ using engine::KeyCode;
 
 constexpr int kPlayTag = 8, kSoundTag = 11, kSoundOffTag = 12, kModeBackTag = 12;
 
-class Pages : public LaunchedGame {
+class GamePages : public LaunchedGame {
 protected:
     using LaunchedGame::LaunchedGame;
 
@@ -66,7 +66,7 @@ protected:
     }
 };
 
-TEST_F(Pages, LaunchShowsTheTitlePageWithItsButtonsAndMusic) {
+TEST_F(GamePages, LaunchShowsTheTitlePageWithItsButtonsAndMusic) {
     EXPECT_EQ(runningName(), "PageMain");
     ASSERT_NE(title(), nullptr);
     for (int tag : {2, 8, 9, 10, 11, 12, 13, 14}) EXPECT_NE(title()->getChildByTag(tag), nullptr) << tag;
@@ -81,7 +81,7 @@ TEST_F(Pages, LaunchShowsTheTitlePageWithItsButtonsAndMusic) {
     EXPECT_EQ(demos, 1);
 }
 
-class SoundOffAtStart : public Pages {
+class SoundOffAtStart : public GamePages {
 protected:
     void beforeLaunch() override { PageData::getInstance()->sound_on = 0; }
 };
@@ -107,7 +107,7 @@ TEST_F(SoundOffAtStart, NoMusicUntilTheSoundButtonIsTappedAndTheSwitchIsSaved) {
     EXPECT_FALSE(soundSaved());
 }
 
-TEST_F(Pages, GhostLogosAreGoneSixTenthsOfASecondAfterTheyAppear) {
+TEST_F(GamePages, GhostLogosAreGoneSixTenthsOfASecondAfterTheyAppear) {
     auto ghosts = [this] {
         int n = 0;
         for (engine::Node* child : title()->getChildren())
@@ -125,7 +125,7 @@ TEST_F(Pages, GhostLogosAreGoneSixTenthsOfASecondAfterTheyAppear) {
     EXPECT_NEAR(framesWithGhost, 4 * 36, 4);
 }
 
-TEST_F(Pages, TwoTapsTogetherOnTwoModesStartOnlyTheFirst) {
+TEST_F(GamePages, TwoTapsTogetherOnTwoModesStartOnlyTheFirst) {
     toModePage();
     const engine::Vec2 first = centreOf(modeButton(3));
     const engine::Vec2 second = centreOf(modeButton(7));
@@ -141,7 +141,7 @@ TEST_F(Pages, TwoTapsTogetherOnTwoModesStartOnlyTheFirst) {
     EXPECT_EQ(page_next_gm, gm_timed);
 }
 
-TEST_F(Pages, ModeButtonsStartTheirModesAndTheTwelfthGoesBackWithASlide) {
+TEST_F(GamePages, ModeButtonsStartTheirModesAndTheTwelfthGoesBackWithASlide) {
     struct Case {
         int tag;
         game_mode mode;
@@ -166,7 +166,7 @@ TEST_F(Pages, ModeButtonsStartTheirModesAndTheTwelfthGoesBackWithASlide) {
     EXPECT_EQ(runningName(), "PageMain");
 }
 
-TEST_F(Pages, ModeButtonsShrinkToNinetyFivePercentAboutTheirContainersCentre) {
+TEST_F(GamePages, ModeButtonsShrinkToNinetyFivePercentAboutTheirContainersCentre) {
     toModePage();
     ZebMenu* button = modeButton(1);
     engine::Node* container = button->getParent();
@@ -179,7 +179,7 @@ TEST_F(Pages, ModeButtonsShrinkToNinetyFivePercentAboutTheirContainersCentre) {
     EXPECT_NEAR(shown.y, centre.y + 0.95f * (designed.y - centre.y), 0.5f);
 }
 
-TEST_F(Pages, BackKeysLeadHomeAndQuitOnTheTitlePage) {
+TEST_F(GamePages, BackKeysLeadHomeAndQuitOnTheTitlePage) {
     toModePage();
     runner().pressKey(KeyCode::Backspace);
     seconds(0.7f);
@@ -190,7 +190,7 @@ TEST_F(Pages, BackKeysLeadHomeAndQuitOnTheTitlePage) {
     EXPECT_TRUE(engine::SceneRunner::instance().hasEnded());
 }
 
-TEST_F(Pages, GameSceneArrangements) {
+TEST_F(GamePages, GameSceneArrangements) {
     openMode(gm_demo);
     PageMover* page = runningPage<PageMover>();
     ASSERT_NE(page, nullptr);
@@ -236,7 +236,7 @@ TEST_F(Pages, GameSceneArrangements) {
     EXPECT_TRUE(findAll<moverbase>(page).empty());
 }
 
-TEST_F(Pages, KeysStartTapAndLeaveAGame) {
+TEST_F(GamePages, KeysStartTapAndLeaveAGame) {
     openMode(gm_timed);
     moverbase* board = runningPage<PageMover>()->getBoard();
     ASSERT_NE(board, nullptr);
@@ -276,7 +276,7 @@ TEST_F(Pages, KeysStartTapAndLeaveAGame) {
     EXPECT_EQ(runningName(), "PageMode");
 }
 
-TEST_F(Pages, DuelKeysTapEachPlayersOwnBoard) {
+TEST_F(GamePages, DuelKeysTapEachPlayersOwnBoard) {
     openMode(gm_duel);
     moverbase* right = runningPage<PageMover>()->getBoard();
     moverbase* left = runningPage<PageMover>()->getSecondBoard();
@@ -296,7 +296,7 @@ TEST_F(Pages, DuelKeysTapEachPlayersOwnBoard) {
     EXPECT_EQ(right->score, 1);
 }
 
-TEST_F(Pages, TheGameStandsStillInTheBackgroundAndGoesOnOnReturn) {
+TEST_F(GamePages, TheGameStandsStillInTheBackgroundAndGoesOnOnReturn) {
     openMode(gm_wave);
     moverbase* board = runningPage<PageMover>()->getBoard();
     runner().pressKey(KeyCode::Space);
@@ -315,7 +315,7 @@ TEST_F(Pages, TheGameStandsStillInTheBackgroundAndGoesOnOnReturn) {
 }  // namespace
 
 namespace {
-TEST_F(Pages, ReplacingThePagesLeavesNoEngineObjectsBehind) {
+TEST_F(GamePages, ReplacingThePagesLeavesNoEngineObjectsBehind) {
     for (auto factory : {&PageMain::createScene, &PageMode::createScene}) {
         show(factory());
         frames(10);
