@@ -289,6 +289,9 @@ void moverbase::u_point(float dt) {
         }
         scroll_offset -= g;
     }
+    // A tile forgiven after it scrolled away (gm_lives, gm_blackout, the demo) no longer waits on
+    // the board: the current row starts again from the bottom row.
+    if (!over && !current_row.isInMiddle(bottom_row, shown_end)) current_row = bottom_row;
     // The current row moves over rows that are done or finish rows.
     while (current_row.isInMiddle(oldest_row, shown_end) && !(current_row == shown_end) && rows[current_row].isPassable())
         ++current_row;

@@ -21,6 +21,7 @@
 #include "zeb/platform/ZebIni.h"
 #include "zeb/platform/ZebSheet.h"
 #include "zeb/platform/ZebText.h"
+#include "zeb/publish/ZebAd.h"
 #include "zeb/scene/ZebPlayer.h"
 #include "zeb/zebos/desktop/ZebOsDesktop.h"
 #endif
@@ -40,6 +41,9 @@ void resetProcessState() {
     PageData::destroyInstance();  // records, reloaded from the settings store on next use
 #endif
 
+    // kora: the node timer and the sound node it keeps belong to the scene runner (its
+    // notification node) and go when the runner is reset or destroyed.
+
 #ifdef BLOCKGRIN_TEST_LINKS_ZEB
     if (ZebPlayer* player = ZebPlayer::peekInstance()) {  // the player lives for the process
         player->setSoundEnableFunc([] { return false; });
@@ -52,7 +56,9 @@ void resetProcessState() {
     zeb_setComilePlistTextureFunc(nullptr);
     zeb_iniResetForTests();
     zeb_fileClearDirCache();
+    zeb_adResetForTests();
     zeb_osClearRecordedMsgBoxes();
+    zeb_osClearRecordedOpenedURLs();
     zeb_osSetLogHook(nullptr);
     zeb_osSetNowSecFunction(nullptr);
 #endif
