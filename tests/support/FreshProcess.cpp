@@ -21,7 +21,9 @@
 #include "zeb/platform/ZebIni.h"
 #include "zeb/platform/ZebSheet.h"
 #include "zeb/platform/ZebText.h"
+#include "zeb/publish/ZebAd.h"
 #include "zeb/scene/ZebPlayer.h"
+#include "zeb/scene/ZebScene.h"
 #include "zeb/zebos/desktop/ZebOsDesktop.h"
 #endif
 #ifdef BLOCKGRIN_TEST_LINKS_GAME
@@ -40,6 +42,9 @@ void resetProcessState() {
     PageData::destroyInstance();  // records, reloaded from the settings store on next use
 #endif
 
+    // kora: the node timer and the sound node it keeps belong to the scene runner (its
+    // notification node) and go when the runner is reset or destroyed.
+
 #ifdef BLOCKGRIN_TEST_LINKS_ZEB
     if (ZebPlayer* player = ZebPlayer::peekInstance()) {  // the player lives for the process
         player->setSoundEnableFunc([] { return false; });
@@ -52,9 +57,12 @@ void resetProcessState() {
     zeb_setComilePlistTextureFunc(nullptr);
     zeb_iniResetForTests();
     zeb_fileClearDirCache();
+    zeb_adResetForTests();
     zeb_osClearRecordedMsgBoxes();
+    zeb_osClearRecordedOpenedURLs();
     zeb_osSetLogHook(nullptr);
     zeb_osSetNowSecFunction(nullptr);
+    zeb_setNewestSceneForMenu(nullptr);  // the scene a button's tap must belong to
 #endif
 
     engine::AutoreleasePool::instance().drain();  // a test without frames drains nothing itself
