@@ -183,26 +183,61 @@ Canvas banner(const Piece& p) {
     return c;
 }
 
+// Every help card sets its body in one size and line pitch, so that the eleven pages read alike;
+// a text that does not fit its card is an error, never a smaller font. At the smallest window
+// (the portrait game region at half the design size) the body still shows 16 pixels high.
+constexpr int kHelpBodySize = 30;
+constexpr float kHelpLinePitch = 36;
+constexpr float kHelpParagraphGap = 12;
+constexpr float kHelpHead = 76;
+constexpr float kHelpMargin = 20;
+
 Canvas helpText(const Piece& p) {
     Canvas c(p.width, p.height);
     Rgba color = Rgba::hex(p.attr("color", "#212121"));
-    float head = 84;
+    TextStyle body;
+    body.size = kHelpBodySize;
+    body.bold = false;
+    body.align = 0;
+    const float textWidth = p.width - 2 * kHelpMargin;
+    // Each line with the top it is drawn at; a paragraph ("|") starts a third of a line lower.
+    std::vector<std::pair<std::string, float>> lines;
+    const float textTop = kHelpHead + 12;
+    float y = textTop;
+    for (const std::string& paragraph : splitLines(p.attr("text"))) {
+        if (!lines.empty()) y += kHelpParagraphGap;
+        for (const std::string& line : wrap(paragraph, textWidth, body)) {
+            lines.emplace_back(line, y);
+            y += kHelpLinePitch;
+        }
+    }
+    const float bottom = p.height - 12.f;
+    int widest = 0;
+    for (const auto& line : lines) {
+        int w = 0, h = 0;
+        Canvas::measure(line.first, body, w, h);
+        widest = std::max(widest, w);
+    }
+    if (y > bottom || widest > textWidth) {
+        std::fprintf(stderr,
+                     "content: %s (line %d): the text runs %.0f units below the card's last line and is %d units "
+                     "wide (at most %.0f); shorten it or make the card larger. It wraps as:\n",
+                     p.name.c_str(), p.line, std::max(0.f, y - bottom), widest, textWidth);
+        for (const auto& line : lines) std::fprintf(stderr, "content:   %s\n", line.first.c_str());
+        return Canvas(p.width, p.height);
+    }
     // A dark panel with the mode's colour as its heading.
     c.fill(shape::roundRect(p.width / 2.f, p.height / 2.f, p.width / 2.f - 2, p.height / 2.f - 2, 22),
-           Rgba{0.06f, 0.06f, 0.08f, 0.86f});
+           Rgba{0.06f, 0.06f, 0.08f, 0.90f});
     c.fill(shape::intersect(shape::roundRect(p.width / 2.f, p.height / 2.f, p.width / 2.f - 2, p.height / 2.f - 2, 22),
-                            shape::roundRect(p.width / 2.f, head / 2, p.width / 2.f, head / 2, 0)),
+                            shape::roundRect(p.width / 2.f, kHelpHead / 2, p.width / 2.f, kHelpHead / 2, 0)),
            color);
     c.fill(shape::subtract(shape::roundRect(p.width / 2.f, p.height / 2.f, p.width / 2.f - 2, p.height / 2.f - 2, 22),
                            shape::roundRect(p.width / 2.f, p.height / 2.f, p.width / 2.f - 5, p.height / 2.f - 5, 19)),
            color.lighter(0.2f));
-    drawIcon(c, p.attr("icon", "play"), 46, head / 2, 44, kWhite);
-    caption(c, p.attr("title"), p.width / 2.f, head / 2, p.width - 180.f, 50, kWhite);
-    TextStyle body;
-    body.size = std::atoi(p.attr("size", "36").c_str());
-    body.bold = false;
-    body.align = 0;
-    drawWrapped(c, p.attr("text"), 28, head + 16, p.width - 56.f, p.height - head - 30.f, body);
+    drawIcon(c, p.attr("icon", "play"), 44, kHelpHead / 2, 42, kWhite);
+    caption(c, p.attr("title"), p.width / 2.f, kHelpHead / 2, p.width - 180.f, 46, kWhite);
+    for (const auto& [line, top] : lines) c.text(line, kHelpMargin, top, body);
     return c;
 }
 

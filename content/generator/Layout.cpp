@@ -1,5 +1,6 @@
 #include "content/generator/Layout.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -37,10 +38,18 @@ bool splitWords(const std::string& line, std::vector<std::string>& words) {
     return !inQuotes;
 }
 
+// A finite number and nothing after it ("nan" and "inf" are no place or size).
 bool parseNumber(const std::string& text, float& out) {
     char* end = nullptr;
     out = std::strtof(text.c_str(), &end);
-    return !text.empty() && end && *end == '\0';
+    return !text.empty() && end && *end == '\0' && std::isfinite(out);
+}
+
+// A whole size from 1 to `most`, truncated from a number (checked before it is converted).
+bool wholeSize(float value, int most, int& out) {
+    if (!(value >= 1.0f && value < static_cast<float>(most) + 1.0f)) return false;
+    out = static_cast<int>(value);
+    return true;
 }
 
 bool parseSize(const std::string& text, int& w, int& h) {
@@ -48,8 +57,7 @@ bool parseSize(const std::string& text, int& w, int& h) {
     if (x == std::string::npos) return false;
     float fw = 0, fh = 0;
     if (!parseNumber(text.substr(0, x), fw) || !parseNumber(text.substr(x + 1), fh)) return false;
-    w = static_cast<int>(fw), h = static_cast<int>(fh);
-    return w > 0 && h > 0 && w <= 4096 && h <= 4096;
+    return wholeSize(fw, 4096, w) && wholeSize(fh, 4096, h);
 }
 
 }  // namespace
@@ -57,7 +65,7 @@ bool parseSize(const std::string& text, int& w, int& h) {
 bool Layout::load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "content: cannot read the layout %s\n", path.c_str());
+        std::fprintf(messages, "content: cannot read the layout %s\n", path.c_str());
         return false;
     }
     std::stringstream text;
@@ -72,7 +80,7 @@ bool Layout::parse(const std::string& text, const std::string& source) {
     bool ok = true;
     std::set<std::string> names;
     auto fail = [&](const std::string& why) {
-        std::fprintf(stderr, "%s:%d: %s\n", source.c_str(), startLine, why.c_str());
+        std::fprintf(messages, "%s:%d: %s\n", source.c_str(), startLine, why.c_str());
         ok = false;
     };
     while (std::getline(in, raw)) {
@@ -99,11 +107,11 @@ bool Layout::parse(const std::string& text, const std::string& source) {
         const std::string& head = words[0];
         if (head == "canvas") {
             float w = 0, h = 0;
-            if (words.size() != 3 || !parseNumber(words[1], w) || !parseNumber(words[2], h) || w <= 0 || h <= 0) {
-                fail("canvas needs a width and a height");
+            if (words.size() != 3 || !parseNumber(words[1], w) || !parseNumber(words[2], h) ||
+                !wholeSize(w, 65536, canvasWidth) || !wholeSize(h, 65536, canvasHeight)) {
+                fail("canvas needs a width and a height from 1 to 65536");
                 continue;
             }
-            canvasWidth = static_cast<int>(w), canvasHeight = static_cast<int>(h);
         } else if (head == "gate") {
             if (words.size() != 5 || !parseNumber(words[1], gateX) || !parseNumber(words[2], gateY) ||
                 !parseNumber(words[3], gateWidth) || !parseNumber(words[4], gateHeight) || gateWidth <= 0 ||
@@ -156,10 +164,11 @@ bool Layout::parse(const std::string& text, const std::string& source) {
             fail("unknown line '" + head + "'");
         }
     }
+    if (!line.empty()) fail("the last line ends in \\ but nothing follows");
     for (const PagePreview& page : pages)
         for (const std::string& name : page.pieces)
             if (!find(name)) {
-                std::fprintf(stderr, "%s: page %s names an unknown piece %s\n", source.c_str(), page.name.c_str(),
+                std::fprintf(messages, "%s: page %s names an unknown piece %s\n", source.c_str(), page.name.c_str(),
                              name.c_str());
                 ok = false;
             }

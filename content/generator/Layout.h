@@ -2,6 +2,7 @@
 // The layout description: which pieces each sheet holds, how each piece looks and where it sits
 // on the design canvas. See content/layout.txt for the syntax.
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ struct Layout {
     float gateX = 0, gateY = 160, gateWidth = 720, gateHeight = 960;
     std::vector<Sheet> sheets;
     std::vector<PagePreview> pages;
+    std::FILE* messages = stderr;  ///< where load and parse report what is wrong
 
     /// Reads a layout file; false with messages naming the line on any error.
     bool load(const std::string& path);

@@ -58,7 +58,9 @@ int run(int argc, char** argv) {
     ok = content::writeParticles(tree) && ok;
     ok = content::writeSounds(tree) && ok;
     ok = content::writeConfiguration(tree) && ok;
-    ok = content::writeResourceList(tree) && ok;
+    // The resource list goes last and only over a whole tree: a run that failed leaves none, so
+    // the game never starts on half-written content.
+    if (ok) ok = content::writeResourceList(tree);
     if (ok && !contact.empty()) ok = content::writeContactSheets(contact, tree, layout, frames);
     if (!ok) {
         std::fprintf(stderr, "content: generation failed\n");

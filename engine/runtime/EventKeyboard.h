@@ -18,6 +18,7 @@ enum class KeyCode {
     Right,
     Up,
     Down,
+    Semicolon,
     // Digits of the main row (and of the keypad), in order 0 to 9.
     Digit0,
     Digit1,
@@ -38,7 +39,7 @@ KeyCode keyForDigit(int d);
 /// The key of letter `c` ('a' to 'z' or 'A' to 'Z'), or None.
 KeyCode keyForLetter(char c);
 /// The key's name as scripts and logs write it ("escape", "space", "enter", "backspace",
-/// "left", "right", "up", "down", "0" to "9", "a" to "z"); "none" for None.
+/// "left", "right", "up", "down", "semicolon", "0" to "9", "a" to "z"); "none" for None.
 std::string keyName(KeyCode key);
 /// The key of a name as keyName writes it (letters in either case); None for an unknown name.
 KeyCode keyFromName(const std::string& name);

@@ -29,7 +29,7 @@ struct NamedKey {
 constexpr NamedKey kNamedKeys[] = {
     {KeyCode::Escape, "escape"}, {KeyCode::Backspace, "backspace"}, {KeyCode::Enter, "enter"},
     {KeyCode::Space, "space"},   {KeyCode::Left, "left"},           {KeyCode::Right, "right"},
-    {KeyCode::Up, "up"},         {KeyCode::Down, "down"},
+    {KeyCode::Up, "up"},         {KeyCode::Down, "down"},           {KeyCode::Semicolon, "semicolon"},
 };
 }  // namespace
 

@@ -91,6 +91,7 @@ void TransitionScene::onEnter() {
     // The flag of the push or replace that brought the transition in decides whether the out
     // scene is cleaned up when the transition goes.
     cleanupOutScene_ = runner.isSendCleanupToScene();
+    outSceneWasVisible_ = outScene_->isVisible();
     Scene::onEnter();
     runner.getEventDispatcher()->setEnabled(false);
     if (outScene_->isRunning()) outScene_->onExitTransitionDidStart();
@@ -102,6 +103,9 @@ void TransitionScene::onExit() {
     Scene::onExit();
     if (EventDispatcher* dispatcher = SceneRunner::existingDispatcher()) dispatcher->setEnabled(true);
     if (outScene_->isRunning()) outScene_->onExit();
+    // The out scene was hidden only for the transition's last frame; a pushed-over scene comes
+    // back later (by a pop, with or without a transition) and must be drawn then.
+    outScene_->setVisible(outSceneWasVisible_);
     inScene_->onEnterTransitionDidFinish();
 }
 

@@ -30,8 +30,9 @@ public:
     /// Length in seconds.
     float getDuration() const { return duration_; }
 
-    /// Ends the transition: resets both scenes' place, hides the out scene and asks the scene
-    /// runner to make the in scene the running scene. Only the first call counts.
+    /// Ends the transition: resets both scenes' place, hides the out scene (for the last frame;
+    /// its visibility comes back when the transition leaves) and asks the scene runner to make
+    /// the in scene the running scene. Only the first call counts.
     virtual void finish();
     bool isFinished() const { return finished_; }
 
@@ -68,6 +69,7 @@ private:
     float duration_ = 0;
     bool finished_ = false;
     bool cleanupOutScene_ = false;
+    bool outSceneWasVisible_ = true;
     double progressElapsed_ = 0;
 };
 

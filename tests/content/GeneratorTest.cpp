@@ -55,6 +55,17 @@ TEST_F(Generator, RefusesABrokenLayoutAndLeavesNoPartialList) {
         {"unclosed quote", "sheet sheets/a.plist\np1-02.png1 logo 10x10 0.5 0.5 text=\"Blo\n"},
         {"unknown line", "sheets sheets/a.plist\n"},
         {"page of unknown piece", "sheet sheets/a.plist\npage title #000000 p9-99.png1\n"},
+        {"canvas beyond any size", "canvas 360 1E280\nsheet sheets/a.plist\np1-02.png1 logo 10x10 0.5 0.5\n"},
+        {"canvas below one unit", "canvas 0.5 1280\nsheet sheets/a.plist\np1-02.png1 logo 10x10 0.5 0.5\n"},
+        {"place that is no number", "sheet sheets/a.plist\np1-02.png1 logo 10x10 nan 0.5\n"},
+        {"gate of no size", "gate 0 0 inf 960\nsheet sheets/a.plist\np1-02.png1 logo 10x10 0.5 0.5\n"},
+        {"last line continued", "sheet sheets/a.plist\np1-02.png1 logo 10x10 0.5 0.5\np1-03.png1 logo \\"},
+        // Help cards keep one body size: a text too long for its card is refused, not shrunk.
+        {"help text longer than its card",
+         "sheet sheets/a.plist\np9-04.png1 help 400x200 0.5 0.5 title=Race "
+         "text=\"Tap the black tiles from the bottom up, one row after the other, as fast as you can.\"\n"},
+        {"help word wider than its card",
+         "sheet sheets/a.plist\np9-04.png1 help 200x300 0.5 0.5 title=Race text=Unbreakablewordwiderthanacard\n"},
     };
     for (const auto& [name, text] : cases) {
         fs::path layout = scratch / "layout.txt";

@@ -12,6 +12,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/io/FileUtils.h"
+#include "support/FreshProcess.h"
 
 namespace {
 
@@ -46,9 +47,7 @@ class AudioEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-        char pattern[] = "/tmp/blockgrin-audio-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = std::string(pattern) + "/";
+        dir_ = folder_.slashed();
         ::mkdir((dir_ + "music").c_str(), 0755);
         writeTone(dir_ + "music/bg.wav", 20.0, 22050, 1);
         writeTone(dir_ + "music/tap.wav", 0.5, 44100, 2);
@@ -62,10 +61,10 @@ protected:
         audio().shutdown();
         audio().recorder().setLogFile("");
         engine::FileUtils::instance().setSearchPaths(savedRoots_);
-        std::system(("rm -rf " + dir_).c_str());
     }
     static AudioEngine& audio() { return AudioEngine::instance(); }
 
+    test_state::TempDir folder_{"audio"};
     std::string dir_;
     std::vector<std::string> savedRoots_;
 };
@@ -206,9 +205,8 @@ TEST(AudioEngineWithoutDevice, CallsAreRecordedAndReturnNothing) {
     const char* saved = std::getenv("SDL_AUDIODRIVER");
     const std::string savedDriver = saved ? saved : "";
     ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    char pattern[] = "/tmp/blockgrin-nodevice-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::string tone = std::string(pattern) + "/tone.wav";
+    const test_state::TempDir folder("nodevice");
+    const std::string tone = folder / "tone.wav";
     writeTone(tone, 0.2, 22050, 1);
     audio.recorder().clear();
     EXPECT_FALSE(audio.isDeviceOpen());
@@ -220,7 +218,6 @@ TEST(AudioEngineWithoutDevice, CallsAreRecordedAndReturnNothing) {
     ASSERT_EQ(audio.recorder().calls().size(), 3u);
     EXPECT_FALSE(audio.recorder().calls()[0].ok);
     audio.shutdown();
-    std::system((std::string("rm -rf ") + pattern).c_str());
     if (saved) ::setenv("SDL_AUDIODRIVER", savedDriver.c_str(), 1); else ::unsetenv("SDL_AUDIODRIVER");
 }
 

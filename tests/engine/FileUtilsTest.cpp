@@ -3,20 +3,16 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "engine/io/FileUtils.h"
+#include "support/FreshProcess.h"
 
 namespace {
 
 using engine::FileUtils;
-
-std::string makeTempDir() {
-    char pattern[] = "/tmp/blockgrin-files-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    return made ? std::string(made) + "/" : std::string();
-}
 
 void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -26,10 +22,8 @@ class FileUtilsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         savedRoots_ = files().getSearchPaths();
-        first_ = makeTempDir();
-        second_ = makeTempDir();
-        ASSERT_FALSE(first_.empty());
-        ASSERT_FALSE(second_.empty());
+        first_ = firstDir_.slashed();
+        second_ = secondDir_.slashed();
         ::mkdir((first_ + "sub").c_str(), 0755);
         writeFile(first_ + "both.txt", "first");
         writeFile(second_ + "both.txt", "second");
@@ -37,12 +31,10 @@ protected:
         writeFile(first_ + "sub/inner.txt", "inner");
         files().setSearchPaths({first_, second_});
     }
-    void TearDown() override {
-        files().setSearchPaths(savedRoots_);
-        std::system(("rm -rf " + first_ + " " + second_).c_str());
-    }
+    void TearDown() override { files().setSearchPaths(savedRoots_); }
     static FileUtils& files() { return FileUtils::instance(); }
 
+    test_state::TempDir firstDir_{"files"}, secondDir_{"files"};
     std::vector<std::string> savedRoots_;
     std::string first_, second_;
 };
@@ -113,27 +105,26 @@ TEST(FileUtilsPaths, AbsolutePathTest) {
 }
 
 TEST(FileUtilsPaths, WritablePathIsCreatedWhenMissing) {
-    std::string base = makeTempDir();
-    ASSERT_FALSE(base.empty());
+    const test_state::TempDir folder("files");
+    const std::string base = folder.slashed();
     FileUtils::instance().setWritablePath(base + "deep/er");
     std::string path = FileUtils::instance().getWritablePath();
     EXPECT_EQ(path, base + "deep/er/");
     struct stat info {};
     EXPECT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
-    std::system(("rm -rf " + base).c_str());
 }
 
 TEST(FileUtilsPaths, WritablePathCheckCreatesTheFolderOrSaysWhyNot) {
-    std::string base = makeTempDir();
-    ASSERT_FALSE(base.empty());
+    const test_state::TempDir folder("files");
+    const std::string base = folder.slashed();
     std::string problem;
     FileUtils::instance().setWritablePath(base + "new/data");
     EXPECT_TRUE(FileUtils::instance().checkWritablePath(problem)) << problem;
     struct stat info {};
     EXPECT_EQ(::stat((base + "new/data").c_str(), &info), 0);
     // Nothing is left behind by the check.
-    EXPECT_EQ(std::system(("test -z \"$(ls -A " + base + "new/data)\"").c_str()), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(base + "new/data"));
 
     // A folder under a plain file cannot exist, whoever runs the test.
     std::FILE* file = std::fopen((base + "plain").c_str(), "w");
@@ -142,7 +133,6 @@ TEST(FileUtilsPaths, WritablePathCheckCreatesTheFolderOrSaysWhyNot) {
     FileUtils::instance().setWritablePath(base + "plain/data");
     EXPECT_FALSE(FileUtils::instance().checkWritablePath(problem));
     EXPECT_NE(problem.find("cannot be created"), std::string::npos) << problem;
-    std::system(("rm -rf " + base).c_str());
 }
 
 }  // namespace

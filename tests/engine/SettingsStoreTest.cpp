@@ -16,6 +16,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"
 #include "support/Files.h"
+#include "support/FreshProcess.h"
 
 namespace {
 
@@ -27,15 +28,9 @@ using engine::SettingsStore;
 
 class SettingsStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/blockgrin-store-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = std::string(pattern) + "/";
-        path_ = dir_ + "settings.store";
-    }
-    void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
-
-    std::string dir_, path_;
+    test_state::TempDir folder_{"store"};
+    std::string dir_ = folder_.slashed();
+    std::string path_ = dir_ + "settings.store";
 };
 
 TEST_F(SettingsStoreTest, ValuesSurviveARoundTripThroughASecondStore) {

@@ -15,6 +15,7 @@
 #include "engine/runtime/HeadlessRunner.h"
 #include "kora/hSNode.h"
 #include "kora/hTimer.h"
+#include "support/FreshProcess.h"
 
 namespace {
 
@@ -48,9 +49,7 @@ class SoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-        char pattern[] = "/tmp/blockgrin-kora-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = std::string(pattern) + "/";
+        dir_ = folder_.slashed();
         ::mkdir((dir_ + "music").c_str(), 0755);
         for (const char* name : {"sbgmusic.wav", "over_bg.wav", "menu.wav", "cat_miss.wav", "over_good.wav"})
             writeTone(dir_ + "music/" + name, 3.0);
@@ -63,7 +62,6 @@ protected:
     void TearDown() override {
         audio().shutdown();
         engine::FileUtils::instance().setSearchPaths(savedRoots_);
-        std::system(("rm -rf " + dir_).c_str());
     }
     static AudioEngine& audio() { return AudioEngine::instance(); }
     /// The recorded calls as "what file" lines.
@@ -81,6 +79,7 @@ protected:
 
     engine::HeadlessRunner headless_;
     hSNode* sound_ = nullptr;
+    test_state::TempDir folder_{"kora"};
     std::string dir_;
     std::vector<std::string> savedRoots_;
 };

@@ -16,6 +16,7 @@
 #include "engine/runtime/HeadlessRunner.h"
 #include "engine/runtime/SceneRunner.h"
 #include "engine/scene/Scene.h"
+#include "support/FreshProcess.h"
 #include "zeb/ZebInit.h"
 #include "zeb/ZebScreen.h"
 #include "zeb/platform/ZebSheet.h"
@@ -99,24 +100,13 @@ TEST(ZebVersion, ACallerBuiltForAnotherReleaseStopsTheApp) {
 
 // ---- zeb_init --------------------------------------------------------------------------------
 
-class ZebInitRun : public ::testing::Test {
+// Each test makes the runner of the screen it needs.
+class ZebInitRun : public test_state::FreshProcess {
 protected:
+    ZebInitRun() : FreshProcess(std::nullopt) {}
     void SetUp() override {
-        zeb_initResetForTests();
-        zeb_gateResetRecordsForTests();
-        zeb_osClearRecordedMsgBoxes();
+        FreshProcess::SetUp();
         zeb_osSetLogHook([this](const std::string& line) { log_.push_back(line); });
-        engine::AudioEngine::instance().recorder().clear();
-    }
-    void TearDown() override {
-        zeb_osSetLogHook(nullptr);
-        zeb_setUTF82GBKFunction(nullptr);
-        zeb_setComilePlistFunc(nullptr);
-        zeb_setComilePlistTextureFunc(nullptr);
-        engine::Texture2D::setDefaultPixelFormat(engine::Texture2D::PixelFormat::RGBA8888);
-        zeb_gateResetRecordsForTests();
-        zeb_initResetForTests();
-        zeb_osClearRecordedMsgBoxes();
     }
 
     int count(const char* what, const std::string& file = "") const {

@@ -204,3 +204,9 @@ bool zeb_iniDumpToFile(const std::string& fileName) {
     }
     return zeb_fileWrite(fileName, dump);
 }
+
+void zeb_iniResetForTests() {
+    s_initDone = false;
+    s_unprotectedWarned = false;
+    cache().clear();
+}

@@ -67,3 +67,7 @@ float zeb_iniFloatU8(const std::string& key, const std::string& section = ZEB_IN
 // Writes a text dump of the whole cache (files and sections in order, CR LF line ends) to the
 // named file in the save directory; true when the write succeeded.
 bool zeb_iniDumpToFile(const std::string& fileName);
+
+// For tests: back to the state of a new process (the start-up scan not run, no warning given,
+// nothing cached). References from earlier lookups are no longer valid.
+void zeb_iniResetForTests();

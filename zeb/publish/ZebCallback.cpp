@@ -93,3 +93,22 @@ std::string zeb_get_cb_sign() {
 }
 
 std::string zeb_get_admob_key() { return ZEB_CONFIG_ADMOB_ID; }
+
+void zeb_callbackResetForTests() {
+    std::lock_guard<std::recursive_mutex> guard(registrationLock);
+    registered = false;
+    storeName.clear();
+    storeUrl.clear();
+    chartboostId.clear();
+    chartboostSignature.clear();
+}
+
+std::string zeb_get_share_name() {
+    zeb_call_callback();
+    return locked(storeName);
+}
+
+std::string zeb_get_share_url() {
+    zeb_call_callback();
+    return locked(storeUrl);
+}

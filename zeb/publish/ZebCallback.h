@@ -36,3 +36,9 @@ std::string zeb_get_cb_key();
 std::string zeb_get_cb_sign();
 // The AdMob unit id, a constant of the build (scrambled base64 text); does not run the registration.
 std::string zeb_get_admob_key();
+
+// For tests: forgets the registration and the values, so the next reader registers again.
+void zeb_callbackResetForTests();
+// The store name and link as registered ("" before, or when refused).
+std::string zeb_get_share_name();
+std::string zeb_get_share_url();

@@ -8,6 +8,10 @@
 
 #include "engine/scene/Menu.h"
 
+namespace engine {
+class Image;
+}
+
 // Finds the developer page of the first publisher tag in the lower-cased app id and keeps it as
 // the more-apps link; without a match shows "error" / "invalid app id, can't get moreapps url"
 // and leaves the link empty.
@@ -18,6 +22,9 @@ std::string zeb_osGetMoreAppsURL();
 void zeb_osShowMoreApps();
 // Opens the privacy page of the app's publisher; without a match shows "Invalid App ID".
 void zeb_show_privacypolicy();
+
+// The privacy button's picture decoded from the program (autoreleased; null if it is damaged).
+engine::Image* zeb_privacyButtonImage();
 
 // The privacy-policy button: a menu of one picture button (the picture embedded in the program),
 // drawn moved by (4, -4) while pressed; a tap opens the privacy page.

@@ -20,7 +20,7 @@ void zeb_osShowRate();
 std::string zeb_shareGetText();
 // Runs the registration, then shares a screenshot of the current frame with zeb_shareGetText().
 void zeb_shareScreen();
-// Shares a screenshot of the current frame with the given text (UTF-8).
+// Shares a screenshot of the current frame with the given text (GBK).
 void zeb_shareScreenText(const std::string& text);
 // The other stores' share settings: no effect on this platform.
 void zeb_shareSetAppStore(const char* name, const char* url);

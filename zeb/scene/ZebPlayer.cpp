@@ -6,13 +6,19 @@
 #include "zeb/ZebInited.h"
 #include "zeb/platform/ZebText.h"
 
+namespace {
+// Lives for the process once made: never released.
+ZebPlayer* thePlayer = nullptr;
+}  // namespace
+
 ZebPlayer* ZebPlayer::getInstance() {
-    // Lives for the process: never released.
-    static ZebPlayer* player = new ZebPlayer();
+    if (!thePlayer) thePlayer = new ZebPlayer();
     zeb_InitedAssert();
-    player->ensureWatch();
-    return player;
+    thePlayer->ensureWatch();
+    return thePlayer;
 }
+
+ZebPlayer* ZebPlayer::peekInstance() { return thePlayer; }
 
 void ZebPlayer::ensureWatch() {
     engine::Scheduler* scheduler = engine::SceneRunner::instance().getScheduler();

@@ -22,6 +22,8 @@ public:
     /// runs on the scene runner's current scheduler (registered on the first call, and again
     /// when the runner has been given a new scheduler since).
     static ZebPlayer* getInstance();
+    /// The player when getInstance has made it, else null; makes nothing and schedules nothing.
+    static ZebPlayer* peekInstance();
 
     /// Replace the switches (copies of f). An empty function is refused with a log line and the
     /// switch then reads as off.

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "engine/runtime/Log.h"
 #include "engine/runtime/SceneRunner.h"
 #include "engine/scene/Scene.h"
+#include "support/FreshProcess.h"
 
 namespace test_support {
 
@@ -93,18 +95,13 @@ protected:
         return image;
     }
 
-    /// A fresh folder for this test's files.
+    /// A fresh folder for this test's files, removed with the fixture.
     std::string tempDir() {
-        if (dir_.empty()) {
+        if (!dir_) {
             const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-            std::filesystem::path p = std::filesystem::temp_directory_path() /
-                                      ("blockgrin-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-                                       std::to_string(::getpid()));
-            std::filesystem::remove_all(p);
-            std::filesystem::create_directories(p);
-            dir_ = p.string() + "/";
+            dir_.emplace(std::string(info->test_suite_name()) + "-" + info->name());
         }
-        return dir_;
+        return dir_->slashed();
     }
     std::string writeFile(const std::string& name, const std::string& text) {
         std::string path = tempDir() + name;
@@ -129,7 +126,7 @@ protected:
     std::vector<std::string> logLines;
 
 private:
-    std::string dir_;
+    std::optional<test_state::TempDir> dir_;
 };
 
 /// Channels within `tolerance` of each other.

@@ -1,25 +1,20 @@
 // The application shell: launch, the lifecycle callbacks and the publishing identity.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/audio/AudioEngine.h"
-#include "engine/io/SettingsStore.h"
-#include "engine/render/SpriteFrameCache.h"
-#include "engine/render/Texture2D.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/EventDispatcher.h"
-#include "engine/runtime/HeadlessRunner.h"
 #include "engine/runtime/SceneRunner.h"
 #include "game/app/AppDelegate.h"
 #include "game/records/PageData.h"
 #include "kora/hSNode.h"
 #include "kora/hTimer.h"
+#include "support/FreshProcess.h"
 #include "zeb/ZebInit.h"
-#include "zeb/platform/ZebSheet.h"
 #include "zeb/platform/ZebText.h"
 #include "zeb/publish/ZebCallback.h"
 #include "zeb/scene/ZebPlayer.h"
@@ -33,34 +28,8 @@ using engine::SceneRunner;
 
 // A fresh process as far as the shell can tell: a real settings file in a temporary folder, a
 // headless runner, the framework not started, no audio calls and no message boxes yet.
-class Launch : public ::testing::Test {
+class Launch : public test_state::FreshProcess {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/blockgrin-launch-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        engine::SettingsStore::instance().open(dir_ + "/settings.store");
-        PageData::destroyInstance();
-        zeb_initResetForTests();
-        zeb_osClearRecordedMsgBoxes();
-        AudioEngine::instance().recorder().clear();
-    }
-    void TearDown() override {
-        runner_.reset();
-        ZebPlayer* player = ZebPlayer::getInstance();
-        player->setSoundEnableFunc([] { return false; });
-        player->setMusicEnableFunc([] { return false; });
-        zeb_setUTF82GBKFunction(nullptr);
-        zeb_setComilePlistFunc(nullptr);
-        zeb_setComilePlistTextureFunc(nullptr);
-        engine::Texture2D::setDefaultPixelFormat(engine::Texture2D::PixelFormat::RGBA8888);
-        zeb_gateResetRecordsForTests();
-        zeb_initResetForTests();
-        PageData::destroyInstance();
-        zeb_osClearRecordedMsgBoxes();
-        std::system(("rm -rf " + dir_).c_str());
-    }
-
     static int count(const char* what, const std::string& file = "") {
         int n = 0;
         for (const engine::AudioCall& call : AudioEngine::instance().recorder().calls())
@@ -68,9 +37,7 @@ protected:
         return n;
     }
 
-    engine::HeadlessRunner runner_{engine::Size(720, 1280)};
     AppDelegate app_;
-    std::string dir_;
 };
 
 TEST_F(Launch, RunsItsStepsInOrder) {
@@ -103,11 +70,11 @@ TEST_F(Launch, RunsItsStepsInOrder) {
     EXPECT_TRUE(player->isMusicEnable());
     PageData::getInstance()->music_on = 0;
 
-    runner_.stepFrames(10);
+    runner().stepFrames(10);
     auto* first = dynamic_cast<ZebScene*>(zeb_sceneGetRunning());
     ASSERT_NE(first, nullptr);
-    EXPECT_STREQ(first->getSceneName(), "PageStart");
-    EXPECT_EQ(zeb_sceneGetSceneStackString(), "PageStart");
+    EXPECT_STREQ(first->getSceneName(), "PageMain");
+    EXPECT_EQ(zeb_sceneGetSceneStackString(), "PageMain");
     // Silent: nothing but the framework's start-up sound was asked for.
     EXPECT_EQ(count("playEffect"), count("playEffect", "nothing2play.wav"));
     EXPECT_EQ(count("playBackgroundMusic"), 0);
@@ -116,7 +83,7 @@ TEST_F(Launch, RunsItsStepsInOrder) {
 
 TEST_F(Launch, TwoFingersDownTogetherAreBothDelivered) {
     ASSERT_TRUE(app_.launch());
-    runner_.stepFrames(1);
+    runner().stepFrames(1);
     std::vector<int> began;
     auto* listener = engine::EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [&began](engine::Touch* touch, engine::Event*) {
@@ -124,21 +91,21 @@ TEST_F(Launch, TwoFingersDownTogetherAreBothDelivered) {
         return true;
     };
     SceneRunner::instance().getEventDispatcher()->addEventListenerWithFixedPriority(listener, -1);
-    runner_.touchDown(0, 200, 600);
-    runner_.touchDown(1, 500, 600);
-    runner_.stepFrames(1);
+    runner().touchDown(0, 200, 600);
+    runner().touchDown(1, 500, 600);
+    runner().stepFrames(1);
     EXPECT_EQ(began, (std::vector<int>{0, 1}));
 }
 
 TEST_F(Launch, ASecondLaunchMakesNothingTwice) {
     ASSERT_TRUE(app_.applicationDidFinishLaunching());
-    runner_.stepFrames(1);
+    runner().stepFrames(1);
     __kora__::hSNode* sound = __kora__::hSNode::peekInstance();
     const std::size_t keeps = __kora__::hTimer::getInstance()->_keeps.size();
     engine::Scheduler* scheduler = SceneRunner::instance().getScheduler();
 
     ASSERT_TRUE(app_.applicationDidFinishLaunching());
-    runner_.stepFrames(1);
+    runner().stepFrames(1);
     EXPECT_EQ(__kora__::hSNode::peekInstance(), sound);
     EXPECT_EQ(__kora__::hTimer::getInstance()->_keeps.size(), keeps);
     EXPECT_EQ(SceneRunner::instance().getScheduler(), scheduler);
@@ -148,7 +115,7 @@ TEST_F(Launch, ASecondLaunchMakesNothingTwice) {
 
 TEST_F(Launch, BackgroundAndForegroundRunInOrder) {
     ASSERT_TRUE(app_.launch());
-    runner_.stepFrames(1);
+    runner().stepFrames(1);
     SceneRunner& scenes = SceneRunner::instance();
     std::vector<std::string> seen;
     // Registered after the framework's hooks, so these run after them.
@@ -163,12 +130,12 @@ TEST_F(Launch, BackgroundAndForegroundRunInOrder) {
 
     app_.enterBackground();
     const unsigned long long frames = scenes.getFrameCount();
-    runner_.stepFrames(5);
+    runner().stepFrames(5);
     EXPECT_EQ(scenes.getFrameCount(), frames);  // the frame loop stands still
     app_.enterBackground();                     // twice without a return: still paused
     EXPECT_TRUE(scenes.isPaused());
     app_.enterForeground();
-    runner_.stepFrames(1);
+    runner().stepFrames(1);
     EXPECT_EQ(scenes.getFrameCount(), frames + 1);
     app_.enterBackground();
     app_.enterForeground();

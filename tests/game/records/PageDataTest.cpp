@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,32 +7,19 @@
 #include <vector>
 
 #include "engine/io/SettingsStore.h"
-#include "engine/runtime/HeadlessRunner.h"
 #include "engine/runtime/SceneRunner.h"
 #include "game/records/PageData.h"
+#include "support/FreshProcess.h"
 #include "zeb/platform/ZebData.h"
 
 namespace {
 
 // A real settings file in a temporary folder, a headless scene runner to tick the deferred
 // write, and a fresh singleton for every test.
-class PageDataTest : public ::testing::Test {
+class PageDataTest : public test_state::FreshProcess {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/blockgrin-pagedata-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        file_ = dir_ + "/settings.store";
-        engine::SettingsStore::instance().open(file_);
-        PageData::destroyInstance();
-    }
-    void TearDown() override {
-        PageData::destroyInstance();
-        std::system(("rm -rf " + dir_).c_str());
-    }
-
     // What the file on disk holds under "data".
-    std::string savedOnDisk() { return engine::SettingsStore(file_).getStringForKey("data"); }
+    std::string savedOnDisk() { return engine::SettingsStore(settingsFile()).getStringForKey("data"); }
     void saveRaw(const std::vector<std::uint8_t>& bytes) {
         zeb_dataSave("data", bytes.data(), static_cast<int>(bytes.size()));
     }
@@ -43,8 +29,6 @@ protected:
         return out;
     }
 
-    engine::HeadlessRunner runner_;
-    std::string dir_, file_;
 };
 
 void expectDefaults(PageData* data) {
@@ -114,24 +98,24 @@ TEST_F(PageDataTest, TenSavesInOneFrameWriteOnce) {
     EXPECT_TRUE(data->isSavePending());
     EXPECT_EQ(savedOnDisk(), "") << "nothing is written before the next tick";
 
-    runner_.stepFrames(1);
+    runner().stepFrames(1);
     EXPECT_FALSE(data->isSavePending());
     const std::string written = savedOnDisk();
     ASSERT_EQ(written, zeb_base64EncodePlain(&data->record(), 1208)) << "written and flushed";
 
     // Nothing writes again until the next request.
     engine::SettingsStore::instance().setStringForKey("data", "marker");
-    runner_.stepFrames(3);
+    runner().stepFrames(3);
     EXPECT_EQ(engine::SettingsStore::instance().getStringForKey("data"), "marker");
 
     data->music_on = 0;
     data->save();
-    runner_.stepFrames(1);
+    runner().stepFrames(1);
     EXPECT_EQ(savedOnDisk(), zeb_base64EncodePlain(&data->record(), 1208));
 
     // The next start loads what was saved.
     PageData::destroyInstance();
-    engine::SettingsStore::instance().open(file_);
+    engine::SettingsStore::instance().open(settingsFile());
     EXPECT_EQ(PageData::getInstance()->music_on, 0);
     EXPECT_EQ(PageData::getInstance()->sound_on, 0);
 }
@@ -139,10 +123,10 @@ TEST_F(PageDataTest, TenSavesInOneFrameWriteOnce) {
 TEST_F(PageDataTest, PendingSaveIsNotLostWhenTheSchedulerIsCleared) {
     PageData* data = PageData::getInstance();
     data->save();
-    runner_.reset();  // drops every scheduled timer
+    runner().reset();  // drops every scheduled timer
     data->title_lock = 0;
     data->save();
-    runner_.stepFrames(1);
+    runner().stepFrames(1);
     EXPECT_EQ(savedOnDisk(), zeb_base64EncodePlain(&data->record(), 1208));
 
     // A save still pending when the instance goes is written then.

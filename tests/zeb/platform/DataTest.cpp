@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/io/SettingsStore.h"
+#include "support/FreshProcess.h"
 #include "zeb/ZebConfig.h"
 #include "zeb/platform/ZebData.h"
 
@@ -36,19 +37,9 @@ std::string allBytes() {
 }
 
 // Saved records live in a real settings file of their own.
-class SavedRecord : public ::testing::Test {
+class SavedRecord : public test_state::FreshProcess {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/blockgrin-data-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        engine::SettingsStore::instance().open(dir_ + "/settings.store");
-    }
-    void TearDown() override {
-        std::remove((dir_ + "/settings.store").c_str());
-        ::rmdir(dir_.c_str());
-    }
-    std::string dir_;
+    SavedRecord() : FreshProcess(std::nullopt) {}
 };
 
 TEST_F(SavedRecord, NeverSavedKeyLoadsAsZeroAndClearsTheFirstByte) {
@@ -73,7 +64,7 @@ TEST_F(SavedRecord, StoredAsStandardBase64AndKeptAcrossAFlush) {
     zeb_dataSave("record", record, sizeof record);
     EXPECT_EQ(engine::SettingsStore::instance().getStringForKey("record"), "AP8QPj8=");
     ASSERT_TRUE(engine::SettingsStore::instance().flush());
-    engine::SettingsStore::instance().open(dir_ + "/settings.store");
+    engine::SettingsStore::instance().open(settingsFile());
     unsigned char loaded[5] = {};
     ASSERT_EQ(zeb_dataLoad("record", loaded, sizeof loaded), 5);
     EXPECT_EQ(std::memcmp(loaded, record, sizeof record), 0);

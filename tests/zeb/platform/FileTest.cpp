@@ -13,6 +13,7 @@
 #include "engine/runtime/EventDispatcher.h"
 #include "engine/runtime/SceneRunner.h"
 #include "support/Files.h"
+#include "support/FreshProcess.h"
 #include "zeb/platform/ZebData.h"
 #include "zeb/platform/ZebFile.h"
 #include "zeb/platform/ZebHook.h"
@@ -24,34 +25,23 @@ using test_files::writeAll;
 using test_files::exists;
 
 // A resource folder and a save folder of its own, set as the engine's paths.
-class ZebFiles : public ::testing::Test {
+class ZebFiles : public test_state::FreshProcess {
 protected:
+    ZebFiles() : FreshProcess(std::nullopt) {}
     void SetUp() override {
-        char pattern[] = "/tmp/blockgrin-files-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        FreshProcess::SetUp();
+        root_ = data().path();
         resources_ = root_ + "/res/";
         saves_ = root_ + "/save/";
         ::mkdir(resources_.c_str(), 0755);
-        previousPaths_ = engine::FileUtils::instance().getSearchPaths();
-        previousWritable_ = engine::FileUtils::instance().getWritablePath();
-        engine::FileUtils::instance().setSearchPaths({resources_});
-        engine::FileUtils::instance().setWritablePath(saves_);
-        zeb_fileClearDirCache();
-    }
-    void TearDown() override {
-        engine::FileUtils::instance().setSearchPaths(previousPaths_);
-        engine::FileUtils::instance().setWritablePath(previousWritable_);
-        zeb_fileClearDirCache();
-        std::system(("rm -rf '" + root_ + "'").c_str());
+        setSearchPaths({resources_});
+        setWritablePath(saves_);
     }
     void writeResourceList(const std::string& text) {
         writeAll(resources_ + "zebfiles.dat", zeb_compress(text.data(), static_cast<unsigned>(text.size())));
     }
 
     std::string root_, resources_, saves_;
-    std::vector<std::string> previousPaths_;
-    std::string previousWritable_;
 };
 
 TEST_F(ZebFiles, DirectoriesAndPathsJoinWithoutASeparator) {

@@ -10,6 +10,7 @@
 
 #include "engine/io/FileUtils.h"
 #include "support/Files.h"
+#include "support/FreshProcess.h"
 #include "zeb/platform/ZebData.h"
 #include "zeb/platform/ZebFile.h"
 #include "zeb/platform/ZebIni.h"
@@ -40,28 +41,16 @@ std::vector<Box> boxes() {
 ZebIniSections parse(const std::string& text) { return zeb_iniParse(engine::ByteBuffer(text), "t.ini"); }
 
 // INI files in a resource folder of their own; message boxes recorded, log lines kept quiet.
-class ZebIni : public ::testing::Test {
+class ZebIni : public test_state::FreshProcess {
 protected:
+    ZebIni() : FreshProcess(std::nullopt) {}
     void SetUp() override {
-        char pattern[] = "/tmp/blockgrin-ini-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        previousPaths_ = engine::FileUtils::instance().getSearchPaths();
-        previousWritable_ = engine::FileUtils::instance().getWritablePath();
-        engine::FileUtils::instance().setSearchPaths({root_ + "/res"});
-        engine::FileUtils::instance().setWritablePath(root_ + "/save");
+        FreshProcess::SetUp();
+        root_ = data().path();
+        setSearchPaths({root_ + "/res"});
+        setWritablePath(root_ + "/save");
         ::mkdir((root_ + "/res").c_str(), 0755);
-        zeb_fileClearDirCache();
         zeb_osSetLogHook([](const std::string&) {});
-        zeb_osClearRecordedMsgBoxes();
-    }
-    void TearDown() override {
-        zeb_osClearRecordedMsgBoxes();
-        zeb_osSetLogHook({});
-        engine::FileUtils::instance().setSearchPaths(previousPaths_);
-        engine::FileUtils::instance().setWritablePath(previousWritable_);
-        zeb_fileClearDirCache();
-        std::system(("rm -rf '" + root_ + "'").c_str());
     }
     void resource(const std::string& name, const std::string& bytes) { writeAll(root_ + "/res/" + name, bytes); }
     void protectedResource(const std::string& name, const std::string& text) {
@@ -70,8 +59,6 @@ protected:
     }
 
     std::string root_;
-    std::vector<std::string> previousPaths_;
-    std::string previousWritable_;
 };
 
 TEST_F(ZebIni, SyntaxOfSectionsKeysAndComments) {

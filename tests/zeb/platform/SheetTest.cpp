@@ -17,6 +17,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/runtime/Log.h"
 #include "engine/scene/Node.h"
+#include "support/FreshProcess.h"
 #include "zeb/platform/ZebFile.h"
 #include "zeb/platform/ZebSheet.h"
 #include "zeb/platform/ZebText.h"
@@ -56,28 +57,17 @@ std::string metadataOf(int format, const std::string& texture = "") {
 
 // Sheets, pictures and a resource list of their own in a temporary resource root, with every
 // table, cache and hook of the loader cleared around each test.
-class SheetTest : public ::testing::Test {
+class SheetTest : public test_state::FreshProcess {
 protected:
+    SheetTest() : FreshProcess(std::nullopt) {}
     void SetUp() override {
-        char pattern[] = "/tmp/blockgrin-sheet-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = std::string(pattern) + "/";
-        savedRoots_ = engine::FileUtils::instance().getSearchPaths();
-        engine::FileUtils::instance().setSearchPaths({dir_});
-        zeb_fileClearDirCache();
-        clearAll();
+        FreshProcess::SetUp();
+        dir_ = data().slashed();
+        setSearchPaths({dir_});
         engine::setLogSink([this](const std::string& line) { logs_.push_back("engine: " + line); });
         zeb_osSetLogHook([this](const std::string& line) { logs_.push_back("zeb: " + line); });
-        zeb_osClearRecordedMsgBoxes();
     }
-    void TearDown() override {
-        engine::setLogSink({});
-        zeb_osSetLogHook({});
-        clearAll();
-        engine::FileUtils::instance().setSearchPaths(savedRoots_);
-        zeb_fileClearDirCache();
-        std::system(("rm -rf " + dir_).c_str());
-    }
+    // Between the cases of one test: the loader's tables, hooks and caches as at the start.
     static void clearAll() {
         engine::AutoreleasePool::instance().drain();  // no frame runs here to drain it
         zeb_gateResetRecordsForTests();
@@ -105,7 +95,6 @@ protected:
     }
 
     std::string dir_;
-    std::vector<std::string> savedRoots_;
     std::vector<std::string> logs_;
 };
 

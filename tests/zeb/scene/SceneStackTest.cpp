@@ -7,8 +7,10 @@
 
 #include "engine/runtime/HeadlessRunner.h"
 #include "engine/runtime/SceneRunner.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/PageTurnTransition.h"
 #include "engine/scene/SlideInTransition.h"
+#include "engine/support/RenderFixture.h"
 #include "zeb/scene/ZebScene.h"
 #include "zeb/zebos/desktop/ZebOsDesktop.h"
 
@@ -268,6 +270,69 @@ TEST_F(SceneStack, LevelsBelowOneAreReportedAndZeroEnds) {
 TEST_F(SceneStack, PoppingTheLastSceneEndsTheRunner) {
     zeb_scenePop();
     EXPECT_TRUE(SceneRunner::instance().isEndRequested());
+}
+
+// The same stack, drawn: a scene that comes back, with or without a transition, is drawn again.
+class SceneStackPixels : public test_support::RenderFixture {
+protected:
+    static constexpr engine::Color4B kRoot{255, 0, 0, 255};
+    static constexpr engine::Color4B kPushed{0, 0, 255, 255};
+    static constexpr engine::Color4B kReplaced{0, 255, 0, 255};
+
+    ZebScene* colouredPage(const char* name, engine::Color4B colour) {
+        ZebScene* scene = page(name);
+        scene->addChild(engine::LayerColor::create(colour, 100, 100));
+        return scene;
+    }
+    // How many of a 10 x 10 grid of points over the frame show `colour` (a turning page is shaded).
+    int pointsShowing(engine::Color4B colour) {
+        int count = 0;
+        for (int y = 5; y < 100; y += 10) {
+            for (int x = 5; x < 100; x += 10) {
+                const engine::Color4B p = pixel(x, y);
+                const bool dark = p.r < 40 && p.g < 40 && p.b < 40;
+                const bool same = (p.r > 60) == (colour.r > 0) && (p.g > 60) == (colour.g > 0) && (p.b > 60) == (colour.b > 0);
+                if (!dark && same) ++count;
+            }
+        }
+        return count;
+    }
+};
+
+TEST_F(SceneStackPixels, TheRevealedSceneIsDrawnDuringAndAfterEveryPopTransition) {
+    void (*const pushes[])(engine::Scene*, float) = {zeb_scenePushSlideInLeft,   zeb_scenePushSlideInRight,
+                                                     zeb_scenePushSlideInTop,    zeb_scenePushSlideInBottom,
+                                                     zeb_scenePushPageForward,   zeb_scenePushPageBackward};
+    engine::RefPtr<ZebScene> root(colouredPage("root", kRoot));
+    show(root.get());
+    for (std::size_t i = 0; i < std::size(pushes); ++i) {
+        SCOPED_TRACE(::testing::Message() << "push " << i);
+        pushes[i](colouredPage("pushed", kPushed), 0.2f);
+        runner->stepFrames(40);
+        ASSERT_EQ(pointsShowing(kPushed), 100);
+        zeb_scenePop();
+        runner->stepFrames(1 + 15);  // halfway through the 0.5 s pop
+        EXPECT_GE(pointsShowing(kRoot), 20) << "the scene being revealed is drawn";
+        EXPECT_GE(pointsShowing(kPushed), 20) << "the scene leaving is drawn";
+        runner->stepFrames(40);
+        ASSERT_EQ(zeb_sceneGetRunning(), root.get());
+        EXPECT_EQ(pointsShowing(kRoot), 100);
+    }
+}
+
+TEST_F(SceneStackPixels, PopAfterAPlainReplaceOfATransitionedPushShowsTheRoot) {
+    engine::RefPtr<ZebScene> root(colouredPage("root", kRoot));
+    show(root.get());
+    zeb_scenePushSlideInRight(colouredPage("pushed", kPushed), 0.2f);
+    runner->stepFrames(40);
+    zeb_sceneReplace(colouredPage("replaced", kReplaced), false);
+    runner->stepFrames(2);
+    ASSERT_EQ(pointsShowing(kReplaced), 100);
+    zeb_scenePop();
+    runner->stepFrames(2);
+    ASSERT_EQ(zeb_sceneGetRunning(), root.get());
+    EXPECT_TRUE(root->isRunning());
+    EXPECT_EQ(pointsShowing(kRoot), 100);
 }
 
 TEST(ZebSceneObject, StartsUnnamedAndClonesThroughItsFactory) {

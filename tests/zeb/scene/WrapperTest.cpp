@@ -20,6 +20,7 @@
 #include "engine/runtime/SceneRunner.h"
 #include "engine/runtime/Touch.h"
 #include "engine/scene/Scene.h"
+#include "support/FreshProcess.h"
 #include "zeb/ZebInit.h"
 #include "zeb/ZebScreen.h"
 #include "zeb/platform/ZebFile.h"
@@ -36,13 +37,11 @@ using engine::Vec2;
 
 // A headless runner with the framework's portrait design area on a phone screen of the given
 // size, the real resource tree indexed as the start-up scan does, and clean caches around.
-class WrapperTest : public ::testing::Test {
+class WrapperTest : public test_state::FreshProcess {
 protected:
-    void SetUp() override { useScreen(Size(720, 1280)); }
-    void TearDown() override {
-        engine::setLogSink({});
-        clearCaches();
-        zeb_initResetForTests();
+    void SetUp() override {
+        FreshProcess::SetUp();
+        useScreen(Size(720, 1280));
     }
     static void clearCaches() {
         engine::AutoreleasePool::instance().drain();
@@ -51,16 +50,14 @@ protected:
         engine::TextureCache::instance().removeAllTextures();
     }
     void useScreen(Size pixels) {
-        runner_.glView()->setFrameSize(pixels);
-        runner_.reset();
+        runner().glView()->setFrameSize(pixels);
+        runner().reset();
         zeb_initResetForTests();
         zeb_dsAutoSet();
         clearCaches();
         zeb_fileClearDirCache();
         ASSERT_FALSE(zeb_fileEnumResource(zeb_gateIndexResource)) << "the scan never stops early";
     }
-
-    engine::HeadlessRunner runner_;
 };
 
 TEST_F(WrapperTest, Png1PieceStandsAtItsDesignedPlaceAndAPlainNameAtTheCentre) {
@@ -212,18 +209,18 @@ TEST_F(WrapperTest, ShowingHintOutlinesTheNodeWhenDrawn) {
     ZebLayer* layer = ZebLayer::create();
     scene->addChild(layer);
     layer->attachStackHint("ZebLayer", ZebStackInfo{"PageMode.cpp", 40});
-    runner_.runScene(scene);
+    runner().runScene(scene);
 
     auto leftEdge = [&] {
         const std::vector<std::uint8_t> pixels = renderer->readPixels();
         const std::size_t i = (640u * 720u + 1u) * 4u;  // x 1, half-way down
         return pixels.size() > i + 2 ? std::vector<int>{pixels[i], pixels[i + 1], pixels[i + 2]} : std::vector<int>{};
     };
-    runner_.stepFrames(1);
+    runner().stepFrames(1);
     EXPECT_EQ(leftEdge(), (std::vector<int>{0, 0, 0})) << "a hint starts hidden";
 
     layer->getStackHint()->setShowing(true);
-    runner_.stepFrames(1);
+    runner().stepFrames(1);
     const std::vector<int> shown = leftEdge();
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_GT(shown[0], 150);
@@ -289,33 +286,33 @@ TEST_F(WrapperTest, HooksBoundToAListenerFollowRealTouches) {
     ZebSprite* plain = ZebSprite::create("p1-09.png1");  // default hooks: never claims
     scene->addChild(plain, 2);
     listenTo(plain, plain);
-    runner_.runScene(scene);
+    runner().runScene(scene);
     EXPECT_EQ(button->getTouchNodeZeb(), button);
     EXPECT_EQ(button->_touchEnabled, 1);
 
     // On the button (view pixels, y down: design y 705 is view y 575): claimed and followed.
-    runner_.touchDown(1, 360, 575);
-    runner_.stepFrames(1);
-    runner_.touchMove(1, 370, 580);
-    runner_.stepFrames(1);
-    runner_.touchUp(1, 370, 580);
-    runner_.stepFrames(1);
+    runner().touchDown(1, 360, 575);
+    runner().stepFrames(1);
+    runner().touchMove(1, 370, 580);
+    runner().stepFrames(1);
+    runner().touchUp(1, 370, 580);
+    runner().stepFrames(1);
     EXPECT_EQ(button->events, (std::vector<std::string>{"began", "moved", "ended"}));
     EXPECT_EQ(behind->began, 0) << "the button swallowed it";
 
     // Far from it: asked, not claimed, so the layer behind gets the touch; the plain sprite's
     // default hook let it through as well.
     button->events.clear();
-    runner_.tap(2, 360, 100);
+    runner().tap(2, 360, 100);
     EXPECT_EQ(button->events, (std::vector<std::string>{"began"}));
     EXPECT_EQ(behind->began, 1);
 
     // A claimed touch that the host cancels ends in the cancel hook.
     button->events.clear();
-    runner_.touchDown(3, 360, 575);
-    runner_.stepFrames(1);
-    runner_.touchCancel(3, 360, 575);
-    runner_.stepFrames(1);
+    runner().touchDown(3, 360, 575);
+    runner().stepFrames(1);
+    runner().touchCancel(3, 360, 575);
+    runner().stepFrames(1);
     EXPECT_EQ(button->events, (std::vector<std::string>{"began", "cancelled"}));
 }
 
@@ -328,9 +325,9 @@ TEST_F(WrapperTest, UnboundWrappersTakeNoTouches) {
     auto* below = engine::EventListenerTouchOneByOne::create();
     below->onTouchBegan = [&](engine::Touch*, engine::Event*) { return ++reached > 0; };
     engine::SceneRunner::instance().getEventDispatcher()->addEventListenerWithFixedPriority(below, 1);
-    runner_.runScene(scene);
+    runner().runScene(scene);
 
-    runner_.tap(1, 360, 575);
+    runner().tap(1, 360, 575);
     EXPECT_EQ(reached, 1) << "the wrappers register nothing themselves";
     EXPECT_EQ(layer->began, 0);
     EXPECT_EQ(layer->getPosition(), Vec2(0, 0)) << "a layer keeps the engine's position";

@@ -6,9 +6,8 @@
 
 #include "engine/io/FileUtils.h"
 #include "engine/render/Image.h"
-#include "engine/render/Renderer.h"
-#include "engine/runtime/SceneRunner.h"
 #include "zeb/platform/ZebText.h"
+#include "zeb/publish/ZebShare.h"
 
 #include <SDL.h>
 #include <sys/stat.h>
@@ -114,7 +113,63 @@ std::string screenshotPath(const std::string& folder) {
     return path;
 }
 
+std::vector<ZebOsDialogRecord> dialogs;
+std::function<int(const ZebOsDialogRecord&)> dialogAnswer;
+
+// Shows a dialog and returns the chosen button (-1: closed without a choice).
+int askUser(ZebOsDialogRecord dialog) {
+    keepRecent(dialogs, dialog);
+    if (dialogAnswer) return dialogAnswer(dialog);
+    SDL_Window* window = windowForBox();
+    if (window == nullptr) {
+        zeb_osLog(L"dialog [" + dialog.title + L"] " + dialog.text + L" (no window: closed)");
+        return -1;
+    }
+    const std::string title = zeb_wcharToUtf8(dialog.title);
+    const std::string text = zeb_wcharToUtf8(dialog.text);
+    std::vector<std::string> labels;
+    for (const std::wstring& label : dialog.buttons) labels.push_back(zeb_wcharToUtf8(label));
+    std::vector<SDL_MessageBoxButtonData> buttons;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        Uint32 flags = 0;
+        if (i == 0) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (i + 1 == labels.size()) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        buttons.push_back({flags, static_cast<int>(i), labels[i].c_str()});
+    }
+    const SDL_MessageBoxData data{SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT, window,
+                                  title.c_str(), text.c_str(), static_cast<int>(buttons.size()), buttons.data(),
+                                  nullptr};
+    int chosen = -1;
+    if (SDL_ShowMessageBox(&data, &chosen) != 0) return -1;
+    return chosen;
+}
+
 }  // namespace
+
+void zeb_osRate(const std::string& name, const std::string& url) {
+    const std::wstring app = zeb_gbkToWchar(name);
+    const int choice = askUser({L"Rate " + app,
+                                L"Enjoying " + app + L"?\nPlease rate it in the store.",
+                                {L"Rate now", L"Later", L"Never"},
+                                zeb_gbkToUtf8(url)});
+    if (choice == 0) zeb_osShowMoreAppsPage(zeb_gbkToUtf8(url));
+    if (choice == 2) zeb_setNeverRate();
+}
+
+void zeb_osConfirmURL(const std::string& title, const std::string& text, const std::string& url,
+                      const std::string& yes, const std::string& no) {
+    const int choice = askUser({zeb_gbkToWchar(title), zeb_gbkToWchar(text), {zeb_gbkToWchar(yes), zeb_gbkToWchar(no)},
+                                zeb_gbkToUtf8(url)});
+    if (choice == 0) zeb_osShowMoreAppsPage(zeb_gbkToUtf8(url));
+}
+
+// No ad network runs on the desktop: nothing is ever loaded or on screen.
+bool zeb_osIsShowingChartboost() { return false; }
+bool zeb_osIsShowingAdmob() { return false; }
+bool zeb_osCanShowCB() { return false; }
+bool zeb_osCanShowAdmob() { return false; }
+void zeb_osShowCB() {}
+void zeb_osShowAdmob() {}
 
 void zeb_osShowMoreAppsPage(const std::string& url) {
     if (!zeb_osIsWebURL(url)) {
@@ -132,8 +187,7 @@ void zeb_osShowMoreAppsPage(const std::string& url) {
 }
 
 void zeb_osShareScreen(const std::string& text) {
-    engine::Renderer* renderer = engine::SceneRunner::instance().getRenderer();
-    engine::Image* image = renderer != nullptr ? renderer->captureFrame() : nullptr;
+    engine::Image* image = zeb_osCaptureScreen();
     if (image == nullptr) {
         zeb_msgBoxUTF8("Share", "There is no picture of the game to save yet.");
         return;
@@ -161,6 +215,11 @@ void zeb_osMsgBox(const std::wstring& title, const std::wstring& text) {
     if (window == nullptr ||
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, titleUtf8.c_str(), textUtf8.c_str(), window) != 0) {
         zeb_osLog(L"message box [" + title + L"] " + text);
+        // A user running from a terminal sees what the box would have said.
+        if (!logHook) {
+            const std::string shown = "blockgrin: " + titleUtf8 + ": " + textUtf8 + "\n";
+            std::fwrite(shown.data(), 1, shown.size(), stderr);
+        }
     }
 }
 
@@ -171,6 +230,7 @@ void zeb_osLog(const std::wstring& text) {
     }
     if (logHook) {
         logHook(line);
+        return;
     }
     const std::string tagged = "ZEB: " + line + "\n";
     std::fwrite(tagged.data(), 1, tagged.size(), stderr);
@@ -197,3 +257,11 @@ const std::vector<std::string>& zeb_osRecordedOpenedURLs() { return openedUrls; 
 void zeb_osClearRecordedOpenedURLs() { openedUrls.clear(); }
 
 std::string zeb_osLastScreenshotPath() { return lastScreenshotPath; }
+
+const std::vector<ZebOsDialogRecord>& zeb_osRecordedDialogs() { return dialogs; }
+
+void zeb_osClearRecordedDialogs() { dialogs.clear(); }
+
+void zeb_osSetDialogAnswerFunction(std::function<int(const ZebOsDialogRecord&)> answer) {
+    dialogAnswer = std::move(answer);
+}

@@ -17,7 +17,8 @@ struct ZebOsMsgBoxRecord {
 };
 
 // Every message box since the last clear, oldest first (the most recent 256 are kept). Boxes are
-// recorded whether or not they could be shown; without a window they are only logged.
+// recorded whether or not they could be shown. One that cannot be shown (no window, no message-box
+// helper) is logged and also printed on standard error as "blockgrin: <title>: <text>".
 const std::vector<ZebOsMsgBoxRecord>& zeb_osRecordedMsgBoxes();
 void zeb_osClearRecordedMsgBoxes();
 
@@ -25,8 +26,9 @@ void zeb_osClearRecordedMsgBoxes();
 // the real clock (gettimeofday).
 void zeb_osSetNowSecFunction(std::function<double()> clock);
 
-// Receives every line given to zeb_osLog, as the UTF-8 text written to standard error (without
-// the tag). An empty function removes the hook. Standard error gets the line either way.
+// Receives every line given to zeb_osLog, as the UTF-8 text that would go to standard error
+// (without the tag), instead of standard error: while a hook is set, the log and the boxes that
+// cannot be shown write nothing there. An empty function removes the hook.
 void zeb_osSetLogHook(std::function<void(const std::string& utf8Line)> hook);
 
 // Replaces how a page is opened (default: the system browser through SDL, where a real window
@@ -39,3 +41,27 @@ void zeb_osClearRecordedOpenedURLs();
 
 // Where the last shared screenshot was saved ("" before the first).
 std::string zeb_osLastScreenshotPath();
+
+// One dialog with choices as the OS layer was asked to show it (rate prompt, promotion).
+struct ZebOsDialogRecord {
+    std::wstring title;
+    std::wstring text;
+    std::vector<std::wstring> buttons;  // left to right
+    std::string url;                    // the page its first button opens (UTF-8)
+};
+// Every dialog since the last clear, oldest first (the most recent 256).
+const std::vector<ZebOsDialogRecord>& zeb_osRecordedDialogs();
+void zeb_osClearRecordedDialogs();
+// Answers dialogs instead of the user: returns the index of the chosen button, or -1 for a
+// dialog closed without a choice. An empty function restores the default: the user answers in
+// a real window; headless, every dialog is closed without a choice.
+void zeb_osSetDialogAnswerFunction(std::function<int(const ZebOsDialogRecord& dialog)> answer);
+
+// The app facts the desktop reports (the phone's Java side knows its own): the app id (package
+// name), its title and its version. They start as the build's (BLOCKGRIN_PACKAGE_ID, the store
+// title and the project version).
+void zeb_osSetAppFacts(const std::string& appId, const std::string& title, const std::string& version);
+
+// The device id: a random identifier made on first use and kept in the data folder as
+// "device-id" (never taken from the hardware).
+std::string zeb_osDesktopDeviceIdFile();

@@ -7,6 +7,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -106,6 +110,40 @@ TEST_F(ZebOsDesktop, LogWritesUtf8OneLineAfterAnother) {
     zeb_osLog(zeb_utf8ToWchar("第一\r\n"));
     zeb_osLog(L"second");
     EXPECT_EQ(lines_, (std::vector<std::string>{"第一", "second"}));
+}
+
+// What the calls in `write` put on standard error (fd 2 goes to a temporary file meanwhile).
+std::string standardErrorOf(const std::function<void()>& write) {
+    std::fflush(stderr);
+    std::FILE* capture = std::tmpfile();
+    const int saved = ::dup(2);
+    ::dup2(::fileno(capture), 2);
+    write();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::string text;
+    std::rewind(capture);
+    for (int c; (c = std::fgetc(capture)) != EOF;) text += static_cast<char>(c);
+    std::fclose(capture);
+    return text;
+}
+
+// With a hook the log and the unshown boxes write nothing on standard error; without one, a box
+// that cannot be shown appears there with its title, beside its log line.
+TEST_F(ZebOsDesktop, LogHookReplacesStandardErrorAndUnshownBoxesReachIt) {
+    const auto writeBoth = [] {
+        __ZEBUTF8LOG2("%s", "日志");
+        zeb_msgBoxUTF8("头文件和库文件不匹配", "v%d", 3);
+    };
+    EXPECT_EQ(standardErrorOf(writeBoth), "");
+    EXPECT_EQ(lines_, (std::vector<std::string>{"日志", "message box [头文件和库文件不匹配] v3"}));
+
+    zeb_osSetLogHook(nullptr);
+    EXPECT_EQ(standardErrorOf(writeBoth),
+              "ZEB: 日志\n"
+              "ZEB: message box [头文件和库文件不匹配] v3\n"
+              "blockgrin: 头文件和库文件不匹配: v3\n");
 }
 
 TEST_F(ZebOsDesktop, ClockIsReplaceableByTests) {

@@ -1,0 +1,157 @@
+#include "game/pages/PageHelp.h"
+
+#include "game/pages/PageMain.h"
+
+#include <cstdio>
+
+#include "engine/runtime/SceneRunner.h"
+#include "engine/scene/LayerColor.h"
+#include "game/records/PageData.h"
+#include "kora/hSNode.h"
+#include "zeb/ZebInit.h"
+#include "zeb/ZebScreen.h"
+#include "zeb/scene/ZebMenu.h"
+#include "zeb/scene/ZebScene.h"
+#include "zeb/scene/ZebSprite.h"
+
+namespace {
+
+PageHelp::DemoBuilder& demoBuilder() {
+    static PageHelp::DemoBuilder builder;
+    return builder;
+}
+
+// The game's own demos: a preview board of the page's mode, or the parkour runner on its page.
+engine::Node* buildGameDemo(engine::Layer*, int, const engine::Size&, const engine::Vec2&) { return nullptr; }
+
+}  // namespace
+
+ZebScene* PageHelp::createScene() {
+    zeb_checkVersion(ZEB_VERSION_MAJOR, ZEB_VERSION_MINOR);
+    ZebScene* scene = ZebScene::create();
+    if (!scene) return nullptr;
+    scene->setSceneName("PageHelp");
+    scene->setCloneCallback(&PageHelp::createScene);
+    PageHelp* page = new PageHelp();
+    page->setContentSize(engine::SceneRunner::instance().getWinSize());
+    scene->addChild(page);
+    page->init();
+    page->autorelease();
+    return scene;
+}
+
+void PageHelp::setDemoBuilder(DemoBuilder builder) { demoBuilder() = std::move(builder); }
+
+bool PageHelp::init() {
+    if (!engine::Layer::init()) return false;
+
+    // The background picture goes under the attract board, which covers it.
+    ZebSprite* background = ZebSprite::create("p9-01.png");
+    addChild(background, -10);
+
+    page_next_gm = gm_demo;
+    // (The attract board joins here once the tile board exists.)
+
+    background->setVisible(false);
+    addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 196), 768, 1280), -8);
+
+    ZebSprite* title = ZebSprite::create("p9-02.png1");
+    addChild(title, 50);
+
+    back_ = ZebMenu::createWithImage("p9-03.png1", "", "");
+    back_->setMenuCallback([this](ZebMenu*) { goBack(); });
+    addChild(back_, 50);
+
+    const float textTop = title->getPositionY() - title->getContentSize().height / 2 - 20;
+    const float demoBottom = back_->getPositionY() + back_->getContentSize().height / 2 + 20;
+    addPages(textTop, demoBottom);
+    return true;
+}
+
+void PageHelp::addPages(float textTop, float demoBottom) {
+    pager_ = ZebPageView::create(zeb_dsSize(), 0.0625f);
+    addChild(pager_, 10);
+    pager_->setPageViewDelegate(this);
+    pager_->appendPage(kPageCount);
+    pager_->setIndicatorVisible(false);
+
+    const DemoBuilder& build = demoBuilder() ? demoBuilder() : DemoBuilder(buildGameDemo);
+    char name[32];
+    for (int i = 0; i < kPageCount; ++i) {
+        engine::Layer* page = pager_->getPage(i);
+        std::snprintf(name, sizeof name, "p9-%02d.png1", i + 4);
+        ZebSprite* text = ZebSprite::create(name);
+        page->addChild(text);
+        text->setIgnoreAnchorPointForPosition(false);
+        text->setAnchorPoint(engine::Vec2(0.5f, 1));
+        text->setPositionY(textTop);
+        const float demoTop = textTop - text->getContentSize().height - 20;
+
+        page_next_gm = static_cast<game_mode>(i);
+        page_gm = static_cast<game_mode>(i);
+        // The demo keeps the screen's shape, as large as the room between the text and the back
+        // button allows, centred on the screen (the visible area may start right of x = 0).
+        const float share = (demoTop - demoBottom) / zeb_vsHeight();
+        const engine::Size size = zeb_vsSize(share, share);
+        const engine::Vec2 centre(zeb_vsX(0.5f), (demoBottom + demoTop) * 0.5f);
+        demoAreas_[i] = engine::Rect(centre.x - size.width / 2, centre.y - size.height / 2, size.width, size.height);
+        demos_[i] = build(page, i, size, centre);
+    }
+}
+
+void PageHelp::didScrollToPage(ZebPageView*, int page) { pauseNotPosAndresunPos(page); }
+
+void PageHelp::shouldScrollToPage(ZebPageView*, int page) { pauseNotPosAndresunPos(page); }
+
+void PageHelp::pauseNotPosAndresunPos(int page) {
+    if (page >= 0 && page < kPageCount) heading_ = page;
+    for (int k = 0; k < kPageCount; ++k) {
+        if (k == page && !running_[k]) {
+            setDemoPaused(k, false);
+            running_[k] = true;
+        } else if (k != page && running_[k]) {
+            setDemoPaused(k, true);
+            running_[k] = false;
+        }
+    }
+}
+
+void PageHelp::setDemoPaused(int page, bool paused) {
+    engine::Node* demo = demos_[page].as<engine::Node>();
+    if (!demo) return;
+    if (paused)
+        demo->pause();
+    else
+        demo->resume();
+}
+
+ZebScene* PageHelp::getZebScene() const { return dynamic_cast<ZebScene*>(getParent()); }
+
+bool PageHelp::turnPage(int step) {
+    if (!pager_) return false;
+    // While the pager glides, count from where it is going; a drag that stopped a glide leaves
+    // the page it started from current.
+    engine::Node* container = pager_->getContainer();
+    const bool gliding = container && container->getNumberOfRunningActions() > 0;
+    const int target = (gliding ? heading_ : pager_->getPageCurrent()) + step;
+    if (step == 0 || target < 0 || target >= pager_->getPageCount()) return false;
+    pager_->moveToPage(target);
+    return true;
+}
+
+void PageHelp::goBack() {
+    // The sound node gives the press its click and its debounce; make it as launch does when the
+    // page runs without it.
+    __kora__::hSNode::getInstance();
+    if (__kora__::hSNode::lock(true)) zeb_sceneReplace(PageMain::createScene(), true);
+}
+
+engine::Node* PageHelp::getDemo(int page) const {
+    return page >= 0 && page < kPageCount ? demos_[page].as<engine::Node>() : nullptr;
+}
+
+bool PageHelp::isMarkedRunning(int page) const { return page >= 0 && page < kPageCount && running_[page]; }
+
+engine::Rect PageHelp::getDemoArea(int page) const {
+    return page >= 0 && page < kPageCount ? demoAreas_[page] : engine::Rect();
+}

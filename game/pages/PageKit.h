@@ -1,0 +1,76 @@
+#pragma once
+// What the pages share: the page factory, the sound switch, and the desktop keys (a key presses
+// the button a player would tap, through the button's own callback, so keys and touches take
+// the same path).
+
+#include <functional>
+
+#include "engine/runtime/EventKeyboard.h"
+#include "engine/scene/Layer.h"
+#include "engine/runtime/SceneRunner.h"
+#include "zeb/ZebInit.h"
+#include "zeb/scene/ZebScene.h"
+
+class ZebMenu;
+
+// Tags of the result layer's buttons.
+constexpr int kOverAgainTag = 405;
+constexpr int kOverShareTag = 406;
+constexpr int kOverBackTag = 407;
+// Tags of the start overlay's back and start buttons.
+constexpr int kOverlayBackTag = 301;
+constexpr int kOverlayStartTag = 909;
+
+/// The page factory: checks the framework version, makes the scene named `name` whose clone
+/// callback is `factory`, adds a new `Page` sized to the window and only then runs its init().
+template <class Page>
+ZebScene* page_createScene(const char* name, ZebScene* (*factory)()) {
+    zeb_checkVersion(ZEB_VERSION_MAJOR, ZEB_VERSION_MINOR);
+    ZebScene* scene = ZebScene::create();
+    if (!scene) return nullptr;
+    scene->setSceneName(name);
+    scene->setCloneCallback(factory);
+    Page* page = new Page();
+    page->setContentSize(engine::SceneRunner::instance().getWinSize());
+    scene->addChild(page);
+    page->init();
+    page->autorelease();
+    return scene;
+}
+
+/// Switches sound off or on as the title page's sound button does: the records' switch and the
+/// sound node's, the music stopped, or (when `menuMusic`) the menu music started; the records
+/// are saved. Returns whether sound is on now.
+bool page_switchSound(bool menuMusic);
+
+/// Whether `node` is running and it and all its ancestors are visible.
+bool page_isShown(const engine::Node* node);
+/// The first button under `root` (depth first, in child order) that is shown, enabled and
+/// accepted by `match`; null when there is none.
+ZebMenu* page_findButton(engine::Node* root, const std::function<bool(ZebMenu*)>& match);
+/// The first shown, enabled button under `root` with `tag`.
+ZebMenu* page_findButton(engine::Node* root, int tag);
+/// Presses and releases `button` and runs its callback, as a tap on it does; false when the
+/// button is null, not shown or disabled.
+bool page_press(ZebMenu* button);
+
+/// Keys for `page` while it runs: `handler` gets each key going down and says whether it used
+/// it; keys it leaves go to the common ones (M switches sound, without menu music).
+void page_listenKeys(engine::Node* page, std::function<bool(engine::KeyCode)> handler);
+
+/// Which player's keys: the one board of a game, or the duel's left and right player.
+enum class page_keyset { single, duel_left, duel_right };
+/// The column (0 from the left) that `key` taps on a board of `columns` columns, or -1. One
+/// board: the letters D F J K L ; and the digits 1 to 6, as many from the left as there are
+/// columns. In the duel the left player has the digits 1 to 4 and the right player 7 8 9 0,
+/// again from the left.
+int page_columnForKey(engine::KeyCode key, int columns, page_keyset keys);
+
+/// Escape and Backspace: the back key of every page.
+inline bool page_isBackKey(engine::KeyCode key) {
+    return key == engine::KeyCode::Escape || key == engine::KeyCode::Backspace;
+}
+/// Space and Enter: the start and retry key.
+inline bool page_isGoKey(engine::KeyCode key) {
+    return key == engine::KeyCode::Space || key == engine::KeyCode::Enter;
+}

@@ -1,0 +1,277 @@
+// The help pages under real touches and frames: the layout of each page on screens of several
+// shapes, which demos run as the player pages through them, and the way back to the title page.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/io/SettingsStore.h"
+#include "engine/runtime/HeadlessRunner.h"
+#include "engine/runtime/SceneRunner.h"
+#include "game/app/AppDelegate.h"
+#include "game/common/Page.h"
+#include "game/pages/PageHelp.h"
+#include "game/records/PageData.h"
+#include "zeb/ZebInit.h"
+#include "zeb/ZebScreen.h"
+#include "zeb/scene/ZebMenu.h"
+#include "zeb/scene/ZebScene.h"
+#include "zeb/zebos/desktop/ZebOsDesktop.h"
+
+namespace {
+
+using engine::Node;
+using engine::SceneRunner;
+using engine::Size;
+using engine::Vec2;
+
+// A launched game on a headless screen of `frame` pixels, with the help page built and running.
+class HelpPage : public ::testing::Test {
+protected:
+    explicit HelpPage(Size frame = Size(720, 1280)) : runner_(frame) {}
+
+    void SetUp() override {
+        char pattern[] = "/tmp/blockgrin-help-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        engine::SettingsStore::instance().open(dir_ + "/settings.store");
+        PageData::destroyInstance();
+        zeb_initResetForTests();
+        ASSERT_TRUE(app_.launch());
+        runner_.stepFrames(1);
+    }
+    void TearDown() override {
+        PageHelp::setDemoBuilder(nullptr);
+        runner_.reset();
+        zeb_screenResetForTests();
+        zeb_initResetForTests();
+        PageData::destroyInstance();
+        zeb_osClearRecordedMsgBoxes();
+        std::system(("rm -rf " + dir_).c_str());
+    }
+
+    // Builds a plain node filling each demo area, so that which demos run shows on the nodes.
+    void useMarkerDemos() {
+        PageHelp::setDemoBuilder([](engine::Layer* page, int, const Size& size, const Vec2& centre) {
+            Node* demo = Node::create();
+            demo->setContentSize(size);
+            demo->setAnchorPoint(Vec2(0.5f, 0.5f));
+            demo->setPosition(centre);
+            page->addChild(demo, 101);
+            return demo;
+        });
+    }
+
+    PageHelp* open() {
+        runner_.runScene(PageHelp::createScene());
+        return page();
+    }
+    static PageHelp* page() {
+        auto* scene = dynamic_cast<ZebScene*>(zeb_sceneGetRunning());
+        if (!scene || scene->getChildrenCount() == 0) return nullptr;
+        return dynamic_cast<PageHelp*>(scene->getChildren().front());
+    }
+
+    // A drag of `dx` view pixels across the middle of the screen, released at once.
+    void swipe(float dx) {
+        const Size frame = runner_.glView()->getFrameSize();
+        const float x = frame.width / 2, y = frame.height / 2;
+        runner_.touchDown(1, x, y);
+        runner_.stepFrames(1);
+        const float armed = dx < 0 ? x - 8 : x + 8;
+        runner_.touchMove(1, armed, y);
+        runner_.stepFrames(1);
+        runner_.touchMove(1, armed + dx, y);
+        runner_.stepFrames(1);
+        runner_.touchUp(1, armed + dx, y);
+        runner_.stepFrames(40);
+    }
+
+    // Which demos are paused, as "0100..." (1 = paused) for pages 0 to 10.
+    static std::string pausedDemos(const PageHelp* help) {
+        std::string out;
+        for (int i = 0; i < PageHelp::kPageCount; ++i) out += help->getDemo(i)->isPaused() ? '1' : '0';
+        return out;
+    }
+
+    // The back button's centre in view pixels (y down).
+    Vec2 backButtonOnScreen(const PageHelp* help) const {
+        const Vec2 at = help->getBackButton()->getPosition();
+        const Size frame = runner_.glView()->getFrameSize(), design = zeb_dsSize();
+        const float scale = std::max(frame.width / design.width, frame.height / design.height);
+        return Vec2(frame.width / 2 + (at.x - design.width / 2) * scale, frame.height / 2 - (at.y - design.height / 2) * scale);
+    }
+
+    engine::HeadlessRunner runner_;
+    AppDelegate app_;
+    std::string dir_;
+};
+
+class HelpPageShapes : public HelpPage, public ::testing::WithParamInterface<Size> {
+protected:
+    HelpPageShapes() : HelpPage(GetParam()) {}
+};
+
+}  // namespace
+
+// From 3:4 to 9:21: the text hangs 20 below the title on every page, and the demo fills the room
+// between the text and the back button (20 clear of each), in the screen's shape, centred on it.
+TEST_P(HelpPageShapes, DemoAreasFillTheRoomBetweenTextAndBack) {
+    useMarkerDemos();
+    PageHelp* help = open();
+    ASSERT_NE(help, nullptr);
+    const Node* title = nullptr;
+    for (Node* child : help->getChildren())
+        if (child->getLocalZOrder() == 50 && child != help->getBackButton()) title = child;
+    ASSERT_NE(title, nullptr);
+    const float textTop = title->getPositionY() - title->getContentSize().height / 2 - 20;
+    const ZebMenu* back = help->getBackButton();
+    const float demoBottom = back->getPositionY() + back->getContentSize().height / 2 + 20;
+    const Size visible = zeb_vsSize();
+
+    ZebPageView* pager = help->getPager();
+    ASSERT_EQ(pager->getPageCount(), 11);
+    EXPECT_FALSE(pager->isIndicatorVisible());
+    for (int i = 0; i < PageHelp::kPageCount; ++i) {
+        SCOPED_TRACE("page " + std::to_string(i));
+        engine::Layer* page = pager->getPage(i);
+        ASSERT_NE(page, nullptr);
+        const Node* text = page->getChildren().front();
+        EXPECT_FLOAT_EQ(text->getPositionY(), textTop);
+        EXPECT_EQ(text->getAnchorPoint(), Vec2(0.5f, 1));
+        const engine::Rect area = help->getDemoArea(i);
+        EXPECT_NEAR(area.maxY(), textTop - text->getContentSize().height - 20, 0.01);
+        EXPECT_NEAR(area.minY(), demoBottom, 0.01);
+        EXPECT_NEAR(area.size.width / area.size.height, visible.width / visible.height, 1e-4);
+        EXPECT_NEAR(area.midX(), zeb_vsX(0.5f), 0.01);
+        EXPECT_EQ(help->getDemo(i)->getParent(), page);
+        EXPECT_FALSE(help->isMarkedRunning(i));
+    }
+    // The builders read the mode from the globals; the last page leaves them at 10.
+    EXPECT_EQ(page_next_gm, 10);
+    EXPECT_EQ(page_gm, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, HelpPageShapes,
+                         ::testing::Values(Size(720, 960), Size(720, 1280), Size(720, 1480), Size(540, 1260)),
+                         [](const auto& info) {
+                             return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height));
+                         });
+
+TEST_F(HelpPage, TallerScreensGrowTheDemoAreas) {
+    useMarkerDemos();
+    float previous = 0;
+    for (Size frame : {Size(720, 960), Size(720, 1040), Size(720, 1160), Size(720, 1280)}) {
+        SCOPED_TRACE(std::to_string(int(frame.height)));
+        runner_.glView()->setFrameSize(frame);
+        zeb_frameUpdate();
+        const engine::Rect area = open()->getDemoArea(0);
+        EXPECT_GT(area.size.height, previous + 40);
+        EXPECT_NEAR(area.size.width / area.size.height, frame.width / frame.height, 1e-4);
+        previous = area.size.height;
+    }
+}
+
+TEST_F(HelpPage, SwipesRunOnlyTheDemoInView) {
+    useMarkerDemos();
+    PageHelp* help = open();
+    EXPECT_EQ(pausedDemos(help), "00000000000");
+
+    swipe(-120);
+    ASSERT_EQ(help->getPager()->getPageCurrent(), 1);
+    EXPECT_TRUE(help->isMarkedRunning(1));
+    EXPECT_EQ(pausedDemos(help), "00000000000");
+
+    swipe(-120);
+    ASSERT_EQ(help->getPager()->getPageCurrent(), 2);
+    EXPECT_FALSE(help->isMarkedRunning(1));
+    EXPECT_TRUE(help->isMarkedRunning(2));
+    // Page 0 was never marked running: it keeps playing.
+    EXPECT_EQ(pausedDemos(help), "01000000000");
+
+    swipe(120);
+    ASSERT_EQ(help->getPager()->getPageCurrent(), 1);
+    EXPECT_EQ(pausedDemos(help), "00100000000");
+
+    // A short drag glides back without a delegate call: nothing changes.
+    swipe(-40);
+    EXPECT_EQ(help->getPager()->getPageCurrent(), 1);
+    EXPECT_EQ(pausedDemos(help), "00100000000");
+}
+
+TEST_F(HelpPage, PagingThroughAllLeavesOneDemoRunning) {
+    useMarkerDemos();
+    PageHelp* help = open();
+    for (int i = 1; i < PageHelp::kPageCount; ++i) swipe(-120);
+    ASSERT_EQ(help->getPager()->getPageCurrent(), 10);
+    EXPECT_EQ(pausedDemos(help), "01111111110");
+    // Back to the first page: it was never marked running, so it is resumed as it is marked.
+    for (int i = 1; i < PageHelp::kPageCount; ++i) swipe(120);
+    EXPECT_EQ(pausedDemos(help), "01111111111");
+}
+
+TEST_F(HelpPage, TurnPageStepsFromWhereThePagerIsHeading) {
+    useMarkerDemos();
+    PageHelp* help = open();
+    EXPECT_FALSE(help->turnPage(-1));
+    EXPECT_TRUE(help->turnPage(1));
+    runner_.stepFrames(5);
+    // Mid-glide a second step goes on from page 1, not from the page still current.
+    EXPECT_TRUE(help->turnPage(1));
+    runner_.stepFrames(40);
+    EXPECT_EQ(help->getPager()->getPageCurrent(), 2);
+    EXPECT_EQ(pausedDemos(help), "01000000000");
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_TRUE(help->turnPage(1));
+        runner_.stepFrames(40);
+    }
+    EXPECT_EQ(help->getPager()->getPageCurrent(), 10);
+    EXPECT_FALSE(help->turnPage(1));
+}
+
+TEST_F(HelpPage, TwoFastBackTapsChangeTheSceneOnce) {
+    PageHelp* help = open();
+    // Past the press window of whatever was pressed before.
+    runner_.stepFrames(10);
+    ZebScene* helpScene = help->getZebScene();
+    ASSERT_NE(helpScene, nullptr);
+    EXPECT_STREQ(helpScene->getSceneName(), "PageHelp");
+    const Vec2 at = backButtonOnScreen(help);
+    int changes = 0;
+    engine::Scene* last = zeb_sceneGetRunning();
+    runner_.tap(1, at.x, at.y);
+    runner_.tap(1, at.x, at.y);
+    for (int frame = 0; frame < 30; ++frame) {
+        runner_.stepFrames(1);
+        if (zeb_sceneGetRunning() != last) ++changes, last = zeb_sceneGetRunning();
+    }
+    EXPECT_EQ(changes, 1);
+    auto* title = dynamic_cast<ZebScene*>(zeb_sceneGetRunning());
+    ASSERT_NE(title, nullptr);
+    EXPECT_STRNE(title->getSceneName(), "PageHelp");
+    EXPECT_EQ(zeb_sceneGetSceneStackString().find("PageHelp"), std::string::npos);
+}
+
+TEST_F(HelpPage, OpeningAndLeavingFiftyTimesLeavesNoEngineObjects) {
+    // A first round warms every cache (sheets, textures, fonts) the page uses.
+    open();
+    runner_.stepFrames(10);
+    page()->goBack();
+    runner_.stepFrames(10);
+    ASSERT_EQ(page(), nullptr);
+    // The tile pools keep every sprite they make for the rest of the run: those are not counted.
+    auto live = [] { return engine::Ref::liveCount() - std::int64_t(Page::countMade()); };
+    const std::int64_t before = live();
+    for (int round = 0; round < 50; ++round) {
+        ASSERT_NE(open(), nullptr);
+        runner_.stepFrames(8);
+        page()->goBack();
+        runner_.stepFrames(3);
+        ASSERT_EQ(page(), nullptr);
+    }
+    runner_.stepFrames(7);  // the title page as long as in the first round
+    EXPECT_EQ(live(), before);
+}
