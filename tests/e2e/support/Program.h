@@ -22,10 +22,10 @@ inline std::string program() {
     return (self.parent_path().parent_path() / "app" / "blockgrin").string();
 }
 
-/// The sanitizers' list of driver leaks to ignore, as the program's environment wants it.
-inline std::string leakSuppressions() {
+/// The leak checker's options for the program: the project's list of driver leaks to ignore.
+inline std::string leakOptions() {
     const std::string file = (std::filesystem::path(BLOCKGRIN_TEST_DATA_DIR).parent_path() / "lsan.supp").string();
-    return "LSAN_OPTIONS=suppressions='" + file + "':print_suppressions=0";
+    return "suppressions=" + file + ":print_suppressions=0";
 }
 
 struct Result {
@@ -35,7 +35,7 @@ struct Result {
 
 /// Runs the program with `args` (and `env` before it), output and errors together.
 inline Result run(const std::string& args, const std::string& env = "") {
-    std::string command = env + " " + leakSuppressions() + " '" + program() + "' " + args + " 2>&1";
+    std::string command = env + " LSAN_OPTIONS='" + leakOptions() + "' '" + program() + "' " + args + " 2>&1";
     Result result{-1, ""};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return result;
