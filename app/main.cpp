@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "blockgrin: %s\n", gameError.c_str());
         return 2;
     }
+    blockgrin_applyNetworkOptions();
     engine::HostOptions options;
     std::string error;
     double soakMinutes = 0;

@@ -16,6 +16,8 @@
 #include "game/tiles/moverbase.h"
 #include "kora/hRand.h"
 #include "zeb/ZebScreen.h"
+#include "zeb/publish/ZebHeartBeat.h"
+#include "zeb/zebos/ZebOs.h"
 #include "zeb/scene/ZebScene.h"
 
 namespace {
@@ -113,13 +115,18 @@ bool GameOptions::strip(int& argc, char** argv, GameOptions& out, std::string& e
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool takesValue = arg == "--seed" || arg == "--mode" || arg == "--autoplay-miss" || arg == "--record";
-        if (!takesValue && arg != "--autoplay") {
+        const bool takesValue = arg == "--seed" || arg == "--mode" || arg == "--autoplay-miss" || arg == "--record" ||
+                                arg == "--heartbeat-url";
+        if (!takesValue && arg != "--autoplay" && arg != "--no-network") {
             argv[kept++] = argv[i];
             continue;
         }
         if (arg == "--autoplay") {
             out.autoplay = true;
+            continue;
+        }
+        if (arg == "--no-network") {
+            out.noNetwork = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -148,6 +155,12 @@ bool GameOptions::strip(int& argc, char** argv, GameOptions& out, std::string& e
             }
             out.autoplayMiss = static_cast<int>(n);
             out.autoplay = true;
+        } else if (arg == "--heartbeat-url") {
+            if (!zeb_osIsWebURL(value)) {
+                error = "--heartbeat-url wants an http:// or https:// link, not \"" + std::string(value) + "\"";
+                return false;
+            }
+            out.heartbeatUrl = value;
         } else {
             if (!*value) {
                 error = "--record needs a file name";
@@ -168,7 +181,9 @@ const char* GameOptions::usage() {
            "                      gm_duel, gm_reverse, gm_blackout, gm_colours, gm_ice (gm_ optional)\n"
            "  --autoplay          a built-in player starts the game and taps the black tiles\n"
            "  --autoplay-miss N   the player skips its N-th tile and every N-th after it\n"
-           "  --record FILE       write the run's touches in the --input format (the seed is printed)\n";
+           "  --record FILE       write the run's touches in the --input format (the seed is printed)\n"
+           "  --heartbeat-url URL send the heartbeat to this http(s) endpoint instead of the build's\n"
+           "  --no-network        send no heartbeat\n";
 }
 
 void blockgrin_setSeed(std::uint32_t seed) {
@@ -192,6 +207,12 @@ void blockgrin_applyGameOptions() {
         settings.miss_every = options.autoplayMiss;
         tile_autoplayer::install(settings);
     }
+}
+
+void blockgrin_applyNetworkOptions() {
+    const GameOptions& options = GameOptions::current();
+    if (!options.heartbeatUrl.empty()) zeb_httpSetHeartBeatURL(options.heartbeatUrl);
+    if (options.noNetwork) zeb_httpSetHeartBeatEnabled(false);
 }
 
 engine::Scene* blockgrin_openMode(game_mode mode) {

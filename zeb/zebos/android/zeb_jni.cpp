@@ -1,23 +1,11 @@
-// The JNI plumbing of the bridge to ZebUtil and the native methods the Java side calls.
+// The JNI plumbing of the bridge to ZebUtil: the VM and instance, descriptors, calls, strings.
 
 #include "zeb/zebos/android/zeb_jni.h"
 
 #include <cstdarg>
 #include <cstdlib>
 
-#include "engine/runtime/SceneRunner.h"
-#include "zeb/platform/ZebData.h"
 #include "zeb/platform/ZebText.h"
-#include "zeb/publish/ZebCallback.h"
-#include "zeb/publish/ZebShare.h"
-
-// The mangled name prefix of ZebUtil's native methods, from its Java package (the app id); the
-// build passes it (zeb/CMakeLists.txt).
-#ifndef ZEB_JNI_CLASS
-#define ZEB_JNI_CLASS Java_com_blockgrin_tiles_ZebUtil
-#endif
-#define ZEB_JNI_JOIN(prefix, method) prefix##_##method
-#define ZEB_JNI_NAME(prefix, method) ZEB_JNI_JOIN(prefix, method)
 
 namespace {
 
@@ -242,44 +230,3 @@ jstring zeb_jniGetString(const std::wstring& wide) {
 jstring zeb_jniGetStringUTF8(const std::string& utf8) { return zeb_jniGetString(zeb_utf8ToWchar(utf8)); }
 
 jstring zeb_jniGetStringGBK(const std::string& gbk) { return zeb_jniGetString(zeb_gbkToWchar(gbk)); }
-
-// ---- The native methods of ZebUtil ------------------------------------------------------------
-
-namespace {
-
-jstring unscrambled(const std::string& scrambled) { return zeb_jniGetStringUTF8(zeb_base64DecodeString(scrambled)); }
-
-}  // namespace
-
-extern "C" {
-
-JNIEXPORT void JNICALL ZEB_JNI_NAME(ZEB_JNI_CLASS, nativeInitOnGL)(JNIEnv* env, jobject self) {
-    JavaVM* vm = nullptr;
-    if (env->GetJavaVM(&vm) != JNI_OK) return;
-    zeb_jniSetJavaVM(vm);
-    zeb_jniSetZebUtil(self);
-}
-
-JNIEXPORT void JNICALL ZEB_JNI_NAME(ZEB_JNI_CLASS, nativePauseOnGL)(JNIEnv*, jobject) {
-    engine::SceneRunner::instance().pause();
-}
-
-JNIEXPORT void JNICALL ZEB_JNI_NAME(ZEB_JNI_CLASS, nativeResumeOnGL)(JNIEnv*, jobject) {
-    engine::SceneRunner::instance().resume();
-}
-
-JNIEXPORT jstring JNICALL ZEB_JNI_NAME(ZEB_JNI_CLASS, nativeGetCBAppIDOnUI)(JNIEnv*, jobject) {
-    return unscrambled(zeb_get_cb_key());
-}
-
-JNIEXPORT jstring JNICALL ZEB_JNI_NAME(ZEB_JNI_CLASS, nativeGetCBAppSignatureOnUI)(JNIEnv*, jobject) {
-    return unscrambled(zeb_get_cb_sign());
-}
-
-JNIEXPORT jstring JNICALL ZEB_JNI_NAME(ZEB_JNI_CLASS, nativeGetAdmobIDUI)(JNIEnv*, jobject) {
-    return unscrambled(zeb_get_admob_key());
-}
-
-JNIEXPORT void JNICALL ZEB_JNI_NAME(ZEB_JNI_CLASS, doNeverRateGL)(JNIEnv*, jobject) { zeb_setNeverRate(); }
-
-}  // extern "C"
