@@ -113,7 +113,7 @@ void saveScreenshot(Renderer& renderer) {
         file = folder / ("blockgrin-" + std::to_string(n) + ".png");
         if (!std::filesystem::exists(file, error)) break;
     }
-    Image* image = renderer.captureFrame();
+    Image* image = renderer.captureWindow();
     if (image && image->saveToFile(file.string()))
         report("screenshot saved to \"" + file.string() + "\"");
     else

@@ -11,6 +11,7 @@
 #include "engine/runtime/Touch.h"
 #include "game/app/AppDelegate.h"
 #include "game/common/Page.h"
+#include "game/pages/PageMover.h"
 #include "game/tiles/autoplay.h"
 #include "game/tiles/moverbase.h"
 #include "kora/hRand.h"
@@ -215,36 +216,8 @@ void blockgrin_applyNetworkOptions() {
 }
 
 engine::Scene* blockgrin_openMode(game_mode mode) {
-    ZebScene* scene = ZebScene::create();
-    if (!scene) return nullptr;
-    scene->setSceneName("PageMover");
     page_next_gm = mode;
-    moverbase::leave_to_mode_page = [] { zeb_sceneReplace(blockgrin_createFirstScene(), false); };
-    const engine::Size visible = zeb_vsSize();
-    if (mode == gm_duel) {
-        // Two boards facing their players: the lower one turned by -90, the upper by 90 degrees.
-        engine::Layer* host = engine::Layer::create();
-        scene->addChild(host);
-        moverbase* first = moverbase::create();
-        moverbase* second = first ? moverbase::create(first) : nullptr;
-        if (!first || !second) return scene;
-        const float sx = visible.height / (2 * visible.width), sy = visible.width / visible.height;
-        moverbase* boards[2] = {first, second};
-        for (int i = 0; i < 2; ++i) {
-            boards[i]->setScale(sx, sy);
-            boards[i]->setRotation(i == 0 ? -90.0f : 90.0f);
-            boards[i]->setPosition(zeb_vsAt(0.5f, i == 0 ? 0.2495f : 0.7505f));
-            host->addChild(boards[i], 1);
-        }
-        return scene;
-    }
-    engine::Layer* host = engine::Layer::create();
-    scene->addChild(host);
-    if (moverbase* board = moverbase::create()) {
-        board->setPosition(zeb_vsAt(0.5f, 0.5f));
-        host->addChild(board);
-    }
-    return scene;
+    return PageMover::createScene();
 }
 
 engine::Scene* blockgrin_gameFirstScene() {

@@ -59,5 +59,5 @@ void blockgrin_applyNetworkOptions();
 /// The first scene: the mode's board when --mode was given, else the start scene.
 engine::Scene* blockgrin_gameFirstScene();
 
-/// A scene that shows one board of `mode`; the game scene host takes this role once it exists.
+/// The game scene of `mode` (page_next_gm becomes `mode`), with its start overlay.
 engine::Scene* blockgrin_openMode(game_mode mode);

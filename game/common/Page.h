@@ -82,6 +82,9 @@ struct Page {
     /// Slots whose sprite is attached somewhere, over both pools (walks every slot; for
     /// benchmarks and tests).
     static std::size_t countInUse();
+    /// Slots that hold a sprite, in use or waiting for reuse (each one live engine object the
+    /// pools keep for the rest of the run).
+    static std::size_t countMade();
 };
 
 /// Sets page_aw, page_ah, page_cw, page_ch, then page_dw = aw / cw and page_dh = ah / ch.

@@ -1,10 +1,11 @@
 #include "game/pages/PageHelp.h"
 
+#include "game/pages/PageMain.h"
+
 #include <cstdio>
 
 #include "engine/runtime/SceneRunner.h"
 #include "engine/scene/LayerColor.h"
-#include "game/app/AppDelegate.h"
 #include "game/records/PageData.h"
 #include "kora/hSNode.h"
 #include "zeb/ZebInit.h"
@@ -142,7 +143,7 @@ void PageHelp::goBack() {
     // The sound node gives the press its click and its debounce; make it as launch does when the
     // page runs without it.
     __kora__::hSNode::getInstance();
-    if (__kora__::hSNode::lock(true)) zeb_sceneReplace(blockgrin_createFirstScene(), true);
+    if (__kora__::hSNode::lock(true)) zeb_sceneReplace(PageMain::createScene(), true);
 }
 
 engine::Node* PageHelp::getDemo(int page) const {

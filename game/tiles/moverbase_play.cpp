@@ -54,6 +54,9 @@ moverbase::moverbase() {
 }
 
 moverbase::~moverbase() {
+    // The preview is a child of this board and goes after it: it must not reach back into a board
+    // that is already being torn down.
+    if (overlay_preview && overlay_preview->parent_game == this) overlay_preview->parent_game = nullptr;
     if (tile_layer) u_clear();
     if (own_scheduler) {
         if (global_scheduler) global_scheduler->unscheduleAllForTarget(own_scheduler);
