@@ -146,16 +146,28 @@ std::uint32_t Page::ringPosition(int ring) {
     return g_colourPos[ring].get();
 }
 
-std::size_t Page::countInUse() {
+namespace {
+// Slots of both pools that `counted` accepts.
+template <class Accept>
+std::size_t countSlots(Accept counted) {
     std::size_t n = 0;
-    auto count = [&n](const Page* first, const Page* last) {
+    auto count = [&](const Page* first, const Page* last) {
         for (const Page* p = first; p != last; ++p)
-            if (p->sprite && p->sprite.as<engine::Node>()->getParent()) ++n;
+            if (counted(*p)) ++n;
     };
     if (g_white) count(g_white->begin(), g_white->end());
     if (g_colour)
         for (const ColourRing& r : g_colour->rings) count(r.begin(), r.end());
     return n;
+}
+}  // namespace
+
+std::size_t Page::countInUse() {
+    return countSlots([](const Page& p) { return p.sprite && p.sprite.as<engine::Node>()->getParent(); });
+}
+
+std::size_t Page::countMade() {
+    return countSlots([](const Page& p) { return static_cast<bool>(p.sprite); });
 }
 
 Page* Page::getFree(page_color c) {

@@ -82,6 +82,8 @@ struct Page {
     /// Slots whose sprite is attached somewhere, over both pools (walks every slot; for
     /// benchmarks and tests).
     static std::size_t countInUse();
+    /// Slots that hold a sprite, attached or not: the engine objects the pools keep for the run.
+    static std::size_t countMade();
 };
 
 /// Sets page_aw, page_ah, page_cw, page_ch, then page_dw = aw / cw and page_dh = ah / ch.

@@ -2,12 +2,13 @@
 
 #include <cstdio>
 
+#include "engine/runtime/EventDispatcher.h"
 #include "engine/runtime/SceneRunner.h"
 #include "engine/scene/LayerColor.h"
-#include "game/app/AppDelegate.h"
+#include "game/pages/PageKit.h"
 #include "game/records/PageData.h"
+#include "game/tiles/moverbase.h"
 #include "kora/hSNode.h"
-#include "zeb/ZebInit.h"
 #include "zeb/ZebScreen.h"
 #include "zeb/scene/ZebMenu.h"
 #include "zeb/scene/ZebScene.h"
@@ -20,36 +21,34 @@ PageHelp::DemoBuilder& demoBuilder() {
     return builder;
 }
 
-// The game's own demos: a preview board of the page's mode, or the parkour runner on its page.
-engine::Node* buildGameDemo(engine::Layer*, int, const engine::Size&, const engine::Vec2&) { return nullptr; }
+// The game's own demos: a preview board of the page's mode (the builder reads page_next_gm), or
+// the parkour runner on its page.
+engine::Node* buildGameDemo(engine::Layer* page, int mode, const engine::Size& size, const engine::Vec2& centre) {
+    if (mode == gm_parkour) return nullptr;
+    return moverbase::create_auto_circle(page, size, centre);
+}
 
 }  // namespace
 
-ZebScene* PageHelp::createScene() {
-    zeb_checkVersion(ZEB_VERSION_MAJOR, ZEB_VERSION_MINOR);
-    ZebScene* scene = ZebScene::create();
-    if (!scene) return nullptr;
-    scene->setSceneName("PageHelp");
-    scene->setCloneCallback(&PageHelp::createScene);
-    PageHelp* page = new PageHelp();
-    page->setContentSize(engine::SceneRunner::instance().getWinSize());
-    scene->addChild(page);
-    page->init();
-    page->autorelease();
-    return scene;
-}
+ZebScene* PageHelp::createScene() { return page_createScene<PageHelp>("PageHelp", &PageHelp::createScene); }
 
 void PageHelp::setDemoBuilder(DemoBuilder builder) { demoBuilder() = std::move(builder); }
 
 bool PageHelp::init() {
     if (!engine::Layer::init()) return false;
+    if (auto* from = dynamic_cast<ZebScene*>(zeb_sceneGetRunning())) backTo_ = from->getCloneCallback();
 
     // The background picture goes under the attract board, which covers it.
     ZebSprite* background = ZebSprite::create("p9-01.png");
     addChild(background, -10);
 
     page_next_gm = gm_demo;
-    // (The attract board joins here once the tile board exists.)
+    if (moverbase* attract = moverbase::create()) {
+        attract->setTouchEnabled(false);
+        attract->setPosition(zeb_vsAt(0.5f, 0.5f));
+        addChild(attract, -9);
+        attract_ = attract;
+    }
 
     background->setVisible(false);
     addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 196), 768, 1280), -8);
@@ -64,6 +63,22 @@ bool PageHelp::init() {
     const float textTop = title->getPositionY() - title->getContentSize().height / 2 - 20;
     const float demoBottom = back_->getPositionY() + back_->getContentSize().height / 2 + 20;
     addPages(textTop, demoBottom);
+
+    // Desktop: the arrow keys and the wheel turn the page as a swipe does, Escape and Backspace
+    // press the back button.
+    page_listenKeys(this, [this](engine::KeyCode key) {
+        if (page_isBackKey(key)) return page_press(back_);
+        if (key == engine::KeyCode::Left) return turnPage(-1);
+        if (key == engine::KeyCode::Right) return turnPage(1);
+        return false;
+    });
+    auto* wheel = engine::EventListenerMouse::create();
+    wheel->onMouseScroll = [this](float scrollX, float scrollY, engine::Event* event) {
+        // Towards the user or to the right is onwards, as a document scrolls down.
+        const float onwards = scrollX - scrollY;
+        if (onwards != 0 && turnPage(onwards > 0 ? 1 : -1)) event->stopPropagation();
+    };
+    engine::SceneRunner::instance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(wheel, this);
     return true;
 }
 
@@ -118,6 +133,13 @@ void PageHelp::pauseNotPosAndresunPos(int page) {
 void PageHelp::setDemoPaused(int page, bool paused) {
     engine::Node* demo = demos_[page].as<engine::Node>();
     if (!demo) return;
+    // A preview board stands still on its flag; the node's own work stops with it.
+    if (auto* board = dynamic_cast<moverbase*>(demo)) {
+        if (paused)
+            board->auto_flags |= moverbase::af_paused;
+        else
+            board->auto_flags &= ~static_cast<unsigned>(moverbase::af_paused);
+    }
     if (paused)
         demo->pause();
     else
@@ -142,7 +164,9 @@ void PageHelp::goBack() {
     // The sound node gives the press its click and its debounce; make it as launch does when the
     // page runs without it.
     __kora__::hSNode::getInstance();
-    if (__kora__::hSNode::lock(true)) zeb_sceneReplace(blockgrin_createFirstScene(), true);
+    if (!__kora__::hSNode::lock(true)) return;
+    // A fresh copy of the page the player came from: the title page.
+    if (backTo_) zeb_sceneReplace(backTo_(), true);
 }
 
 engine::Node* PageHelp::getDemo(int page) const {

@@ -115,8 +115,8 @@ TEST(FileUtilsPaths, WritablePathIsCreatedWhenMissing) {
 }
 
 TEST(FileUtilsPaths, WritablePathCheckCreatesTheFolderOrSaysWhyNot) {
-    std::string base = makeTempDir();
-    ASSERT_FALSE(base.empty());
+    const test_state::TempDir folder("files");
+    const std::string base = folder.slashed();
     std::string problem;
     FileUtils::instance().setWritablePath(base + "new/data");
     EXPECT_TRUE(FileUtils::instance().checkWritablePath(problem)) << problem;
@@ -132,7 +132,6 @@ TEST(FileUtilsPaths, WritablePathCheckCreatesTheFolderOrSaysWhyNot) {
     FileUtils::instance().setWritablePath(base + "plain/data");
     EXPECT_FALSE(FileUtils::instance().checkWritablePath(problem));
     EXPECT_NE(problem.find("cannot be created"), std::string::npos) << problem;
-    std::system(("rm -rf " + base).c_str());
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "zeb/zebos/desktop/ZebOsDesktop.h"
 #endif
 #ifdef BLOCKGRIN_TEST_LINKS_GAME
+#include "game/pages/PageHelp.h"
 #include "game/records/PageData.h"
 #endif
 
@@ -38,6 +39,7 @@ namespace test_state {
 void resetProcessState() {
 #ifdef BLOCKGRIN_TEST_LINKS_GAME
     PageData::destroyInstance();  // records, reloaded from the settings store on next use
+    PageHelp::setDemoBuilder(nullptr);  // the help pages build the game's own demos
 #endif
 
 #ifdef BLOCKGRIN_TEST_LINKS_ZEB

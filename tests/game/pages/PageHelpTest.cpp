@@ -2,23 +2,23 @@
 // shapes, which demos run as the player pages through them, and the way back to the title page.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/base/Ref.h"
-#include "engine/io/SettingsStore.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 #include "engine/runtime/HeadlessRunner.h"
 #include "engine/runtime/SceneRunner.h"
 #include "game/app/AppDelegate.h"
+#include "game/common/Page.h"
 #include "game/pages/PageHelp.h"
 #include "game/records/PageData.h"
-#include "zeb/ZebInit.h"
+#include "support/FreshProcess.h"
 #include "zeb/ZebScreen.h"
 #include "zeb/scene/ZebMenu.h"
 #include "zeb/scene/ZebScene.h"
-#include "zeb/zebos/desktop/ZebOsDesktop.h"
 
 namespace {
 
@@ -27,29 +27,15 @@ using engine::SceneRunner;
 using engine::Size;
 using engine::Vec2;
 
-// A launched game on a headless screen of `frame` pixels, with the help page built and running.
-class HelpPage : public ::testing::Test {
+// A launched game on a headless screen of `frame` pixels.
+class HelpPage : public test_state::FreshProcess {
 protected:
-    explicit HelpPage(Size frame = Size(720, 1280)) : runner_(frame) {}
+    explicit HelpPage(Size frame = Size(720, 1280)) : FreshProcess(frame) {}
 
     void SetUp() override {
-        char pattern[] = "/tmp/blockgrin-help-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        engine::SettingsStore::instance().open(dir_ + "/settings.store");
-        PageData::destroyInstance();
-        zeb_initResetForTests();
+        FreshProcess::SetUp();
         ASSERT_TRUE(app_.launch());
-        runner_.stepFrames(1);
-    }
-    void TearDown() override {
-        PageHelp::setDemoBuilder(nullptr);
-        runner_.reset();
-        zeb_screenResetForTests();
-        zeb_initResetForTests();
-        PageData::destroyInstance();
-        zeb_osClearRecordedMsgBoxes();
-        std::system(("rm -rf " + dir_).c_str());
+        runner().stepFrames(1);
     }
 
     // Builds a plain node filling each demo area, so that which demos run shows on the nodes.
@@ -65,7 +51,7 @@ protected:
     }
 
     PageHelp* open() {
-        runner_.runScene(PageHelp::createScene());
+        runner().runScene(PageHelp::createScene());
         return page();
     }
     static PageHelp* page() {
@@ -76,17 +62,17 @@ protected:
 
     // A drag of `dx` view pixels across the middle of the screen, released at once.
     void swipe(float dx) {
-        const Size frame = runner_.glView()->getFrameSize();
+        const Size frame = runner().glView()->getFrameSize();
         const float x = frame.width / 2, y = frame.height / 2;
-        runner_.touchDown(1, x, y);
-        runner_.stepFrames(1);
+        runner().touchDown(1, x, y);
+        runner().stepFrames(1);
         const float armed = dx < 0 ? x - 8 : x + 8;
-        runner_.touchMove(1, armed, y);
-        runner_.stepFrames(1);
-        runner_.touchMove(1, armed + dx, y);
-        runner_.stepFrames(1);
-        runner_.touchUp(1, armed + dx, y);
-        runner_.stepFrames(40);
+        runner().touchMove(1, armed, y);
+        runner().stepFrames(1);
+        runner().touchMove(1, armed + dx, y);
+        runner().stepFrames(1);
+        runner().touchUp(1, armed + dx, y);
+        runner().stepFrames(40);
     }
 
     // Which demos are paused, as "0100..." (1 = paused) for pages 0 to 10.
@@ -97,16 +83,14 @@ protected:
     }
 
     // The back button's centre in view pixels (y down).
-    Vec2 backButtonOnScreen(const PageHelp* help) const {
+    Vec2 backButtonOnScreen(const PageHelp* help) {
         const Vec2 at = help->getBackButton()->getPosition();
-        const Size frame = runner_.glView()->getFrameSize(), design = zeb_dsSize();
+        const Size frame = runner().glView()->getFrameSize(), design = zeb_dsSize();
         const float scale = std::max(frame.width / design.width, frame.height / design.height);
         return Vec2(frame.width / 2 + (at.x - design.width / 2) * scale, frame.height / 2 - (at.y - design.height / 2) * scale);
     }
 
-    engine::HeadlessRunner runner_;
     AppDelegate app_;
-    std::string dir_;
 };
 
 class HelpPageShapes : public HelpPage, public ::testing::WithParamInterface<Size> {
@@ -165,7 +149,7 @@ TEST_F(HelpPage, TallerScreensGrowTheDemoAreas) {
     float previous = 0;
     for (Size frame : {Size(720, 960), Size(720, 1040), Size(720, 1160), Size(720, 1280)}) {
         SCOPED_TRACE(std::to_string(int(frame.height)));
-        runner_.glView()->setFrameSize(frame);
+        runner().glView()->setFrameSize(frame);
         zeb_frameUpdate();
         const engine::Rect area = open()->getDemoArea(0);
         EXPECT_GT(area.size.height, previous + 40);
@@ -217,15 +201,15 @@ TEST_F(HelpPage, TurnPageStepsFromWhereThePagerIsHeading) {
     PageHelp* help = open();
     EXPECT_FALSE(help->turnPage(-1));
     EXPECT_TRUE(help->turnPage(1));
-    runner_.stepFrames(5);
+    runner().stepFrames(5);
     // Mid-glide a second step goes on from page 1, not from the page still current.
     EXPECT_TRUE(help->turnPage(1));
-    runner_.stepFrames(40);
+    runner().stepFrames(40);
     EXPECT_EQ(help->getPager()->getPageCurrent(), 2);
     EXPECT_EQ(pausedDemos(help), "01000000000");
     for (int i = 0; i < 8; ++i) {
         EXPECT_TRUE(help->turnPage(1));
-        runner_.stepFrames(40);
+        runner().stepFrames(40);
     }
     EXPECT_EQ(help->getPager()->getPageCurrent(), 10);
     EXPECT_FALSE(help->turnPage(1));
@@ -234,17 +218,17 @@ TEST_F(HelpPage, TurnPageStepsFromWhereThePagerIsHeading) {
 TEST_F(HelpPage, TwoFastBackTapsChangeTheSceneOnce) {
     PageHelp* help = open();
     // Past the press window of whatever was pressed before.
-    runner_.stepFrames(10);
+    runner().stepFrames(10);
     ZebScene* helpScene = help->getZebScene();
     ASSERT_NE(helpScene, nullptr);
     EXPECT_STREQ(helpScene->getSceneName(), "PageHelp");
     const Vec2 at = backButtonOnScreen(help);
     int changes = 0;
     engine::Scene* last = zeb_sceneGetRunning();
-    runner_.tap(1, at.x, at.y);
-    runner_.tap(1, at.x, at.y);
+    runner().tap(1, at.x, at.y);
+    runner().tap(1, at.x, at.y);
     for (int frame = 0; frame < 30; ++frame) {
-        runner_.stepFrames(1);
+        runner().stepFrames(1);
         if (zeb_sceneGetRunning() != last) ++changes, last = zeb_sceneGetRunning();
     }
     EXPECT_EQ(changes, 1);
@@ -255,19 +239,28 @@ TEST_F(HelpPage, TwoFastBackTapsChangeTheSceneOnce) {
 }
 
 TEST_F(HelpPage, OpeningAndLeavingFiftyTimesLeavesNoEngineObjects) {
-    // A first round warms every cache (sheets, textures, fonts) the page uses.
+    // A first long visit warms every cache (sheets, textures, fonts, effects) the page and its
+    // demos use.
     open();
-    runner_.stepFrames(10);
+    runner().stepFrames(600);
     page()->goBack();
-    runner_.stepFrames(10);
+    runner().stepFrames(10);
     ASSERT_EQ(page(), nullptr);
-    const std::int64_t before = engine::Ref::liveCount();
+    // What lives for the run is not the page's: the tile pools keep every sprite they make (and
+    // reuse them once a ring wraps), the caches every picture and frame loaded on first use.
+    auto live = [] {
+        const std::size_t kept = Page::countMade() + engine::TextureCache::instance().getTextureCount() +
+                                 engine::SpriteFrameCache::instance().getSpriteFrameCount();
+        return engine::Ref::liveCount() - static_cast<std::int64_t>(kept);
+    };
+    const std::int64_t before = live();
     for (int round = 0; round < 50; ++round) {
         ASSERT_NE(open(), nullptr);
-        runner_.stepFrames(8);
+        // Past the previews' first second, when their auto players start.
+        runner().stepFrames(75);
         page()->goBack();
-        runner_.stepFrames(3);
+        runner().stepFrames(3);
         ASSERT_EQ(page(), nullptr);
     }
-    EXPECT_EQ(engine::Ref::liveCount(), before);
+    EXPECT_EQ(live(), before);
 }
