@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -123,7 +124,7 @@ TEST(FileUtilsPaths, WritablePathCheckCreatesTheFolderOrSaysWhyNot) {
     struct stat info {};
     EXPECT_EQ(::stat((base + "new/data").c_str(), &info), 0);
     // Nothing is left behind by the check.
-    EXPECT_EQ(std::system(("test -z \"$(ls -A " + base + "new/data)\"").c_str()), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(base + "new/data"));
 
     // A folder under a plain file cannot exist, whoever runs the test.
     std::FILE* file = std::fopen((base + "plain").c_str(), "w");

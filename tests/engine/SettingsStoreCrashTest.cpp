@@ -22,6 +22,7 @@
 
 #include "engine/io/SettingsStore.h"
 #include "support/Files.h"
+#include "support/FreshProcess.h"
 #include "support/StoreVersions.h"
 
 namespace {
@@ -88,13 +89,6 @@ private:
 
 class SettingsStoreCrashTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/blockgrin-crash-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        path_ = dir_ + "/settings.store";
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     // Starts the writer on the store; its standard output is the returned pipe's read end.
     pid_t startWriter(int& readEnd) {
@@ -114,7 +108,8 @@ protected:
         return child;
     }
 
-    std::string dir_, path_;
+    test_state::TempDir folder_{"crash"};
+    std::string path_ = folder_ / "settings.store";
 };
 
 TEST_F(SettingsStoreCrashTest, KilledWriterLeavesAWrittenVersionAndLosesNoFinishedFlush) {

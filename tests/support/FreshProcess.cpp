@@ -21,6 +21,7 @@
 #include "zeb/platform/ZebIni.h"
 #include "zeb/platform/ZebSheet.h"
 #include "zeb/platform/ZebText.h"
+#include "zeb/publish/ZebAd.h"
 #include "zeb/scene/ZebPlayer.h"
 #include "zeb/zebos/desktop/ZebOsDesktop.h"
 #endif
@@ -42,6 +43,9 @@ void resetProcessState() {
     PageHelp::setDemoBuilder(nullptr);  // the help pages build the game's own demos
 #endif
 
+    // kora: the node timer and the sound node it keeps belong to the scene runner (its
+    // notification node) and go when the runner is reset or destroyed.
+
 #ifdef BLOCKGRIN_TEST_LINKS_ZEB
     if (ZebPlayer* player = ZebPlayer::peekInstance()) {  // the player lives for the process
         player->setSoundEnableFunc([] { return false; });
@@ -54,7 +58,9 @@ void resetProcessState() {
     zeb_setComilePlistTextureFunc(nullptr);
     zeb_iniResetForTests();
     zeb_fileClearDirCache();
+    zeb_adResetForTests();
     zeb_osClearRecordedMsgBoxes();
+    zeb_osClearRecordedOpenedURLs();
     zeb_osSetLogHook(nullptr);
     zeb_osSetNowSecFunction(nullptr);
 #endif
