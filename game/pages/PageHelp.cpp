@@ -79,7 +79,24 @@ bool PageHelp::init() {
         if (onwards != 0 && turnPage(onwards > 0 ? 1 : -1)) event->stopPropagation();
     };
     engine::SceneRunner::instance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(wheel, this);
+
+    showPagesInView();
+    scheduleUpdate();
     return true;
+}
+
+void PageHelp::update(float) { showPagesInView(); }
+
+void PageHelp::showPagesInView() {
+    // Pages out of the view are not drawn (their demos play on all the same): eleven boards
+    // would otherwise all be drawn, clipped away, every frame.
+    const engine::Node* container = pager_->getContainer();
+    const float x = container ? container->getPositionX() : 0;
+    const float width = pager_->getPageWidthPixels();
+    for (int i = 0; i < pager_->getPageCount(); ++i) {
+        const float left = pager_->getPageX(i) + x;
+        pager_->getPage(i)->setVisible(left < width && left + width > 0);
+    }
 }
 
 void PageHelp::addPages(float textTop, float demoBottom) {
