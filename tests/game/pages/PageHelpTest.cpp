@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,10 @@ protected:
         });
     }
 
+    // The help page as the title page opens it.
     PageHelp* open() {
-        runner().runScene(PageHelp::createScene());
+        zeb_sceneReplace(PageHelp::createScene(), true);
+        runner().stepFrames(1);
         return page();
     }
     static PageHelp* page() {
@@ -194,6 +197,46 @@ TEST_F(HelpPage, PagingThroughAllLeavesOneDemoRunning) {
     // Back to the first page: it was never marked running, so it is resumed as it is marked.
     for (int i = 1; i < PageHelp::kPageCount; ++i) swipe(120);
     EXPECT_EQ(pausedDemos(help), "01111111111");
+}
+
+TEST_F(HelpPage, KeysAndTheWheelTurnPagesAsASwipeDoes) {
+    useMarkerDemos();
+    PageHelp* help = open();
+    using engine::KeyCode;
+    struct Step {
+        const char* input;
+        std::function<void()> send;
+        int page;
+        const char* paused;
+    };
+    engine::HeadlessRunner& r = runner();
+    const Step steps[] = {
+        {"right", [&] { r.pressKey(KeyCode::Right); }, 1, "00000000000"},
+        {"right", [&] { r.pressKey(KeyCode::Right); }, 2, "01000000000"},
+        {"left", [&] { r.pressKey(KeyCode::Left); }, 1, "00100000000"},
+        {"left at the first page stays", [&] { r.pressKey(KeyCode::Left); r.pressKey(KeyCode::Left); }, 0, "01100000000"},
+        // Page 0 is marked running now, so leaving it pauses its demo.
+        {"wheel towards the user", [&] { r.scrollWheel(0, -1); }, 1, "10100000000"},
+        {"wheel tilted right", [&] { r.scrollWheel(1, 0); }, 2, "11000000000"},
+        {"wheel away from the user", [&] { r.scrollWheel(0, 2); }, 1, "10100000000"},
+        {"other keys do nothing", [&] { r.pressKey(KeyCode::Up); r.pressKey(KeyCode::Space); }, 1, "10100000000"},
+    };
+    for (const Step& step : steps) {
+        step.send();
+        runner().stepFrames(40);
+        EXPECT_EQ(help->getPager()->getPageCurrent(), step.page) << step.input;
+        EXPECT_EQ(pausedDemos(help), step.paused) << step.input;
+    }
+}
+
+TEST_F(HelpPage, EscapeAndBackspaceAreTheBackButton) {
+    for (engine::KeyCode key : {engine::KeyCode::Escape, engine::KeyCode::Backspace}) {
+        ASSERT_NE(open(), nullptr);
+        runner().stepFrames(10);
+        runner().pressKey(key);
+        runner().stepFrames(3);
+        EXPECT_EQ(page(), nullptr) << engine::keyName(key);
+    }
 }
 
 TEST_F(HelpPage, TurnPageStepsFromWhereThePagerIsHeading) {
