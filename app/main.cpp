@@ -1,8 +1,10 @@
 // The desktop program: reads the host's options, then runs the application (or the engine's
 // sample scene) in a window, or headless.
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "app/SoakDriver.h"
 #include "engine/host/DesktopHost.h"
 #include "engine/host/HostOptions.h"
 #include "engine/host/SampleScene.h"
@@ -29,14 +31,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "blockgrin: %s\n", gameError.c_str());
         return 2;
     }
+    blockgrin_applyNetworkOptions();
     engine::HostOptions options;
     std::string error;
-    if (!engine::HostOptions::parse(argc, argv, options, error)) {
-        bool help = error == "unknown option \"--help\"";
-        if (!help) std::fprintf(stderr, "blockgrin: %s\n", error.c_str());
-        std::fputs(engine::HostOptions::usage(), help ? stdout : stderr);
-        std::fputs(GameOptions::usage(), help ? stdout : stderr);
-        return help ? 0 : 2;
+    double soakMinutes = 0;
+    std::string soakLog;
+    if (!SoakDriver::strip(argc, argv, soakMinutes, soakLog, error)) {
+        std::fprintf(stderr, "blockgrin: %s\n", error.c_str());
+        return 2;
+    }
+    const bool parsed = engine::HostOptions::parse(argc, argv, options, error);
+    if (!parsed || options.help) {
+        if (!parsed) std::fprintf(stderr, "blockgrin: %s\n", error.c_str());
+        std::FILE* out = parsed ? stdout : stderr;
+        std::fputs(engine::HostOptions::usage(), out);
+        std::fputs("  --widgets-sample      show the framework's widget sample instead of the game\n", out);
+        std::fputs(GameOptions::usage(), out);
+        std::fputs(SoakDriver::usage(), out);
+        std::fputs(engine::HostOptions::environmentHelp(), out);
+        return parsed ? 0 : 2;
     }
     blockgrin_installApplication();
     engine::DesktopHost host(options);
@@ -46,5 +59,11 @@ int main(int argc, char** argv) {
         if (!options.sample) std::fprintf(stderr, "blockgrin: no application is registered; showing the sample\n");
         host.setStartScene([] { engine::SampleScene::run(); });
     }
-    return host.run();
+    std::unique_ptr<SoakDriver> soak;
+    if (soakMinutes > 0) {
+        soak = std::make_unique<SoakDriver>(soakMinutes, soakLog);
+        host.setFrameHook([&soak](long frame) { soak->onFrame(frame); });
+    }
+    const int status = host.run();
+    return status == 0 && soak ? soak->status() : status;
 }

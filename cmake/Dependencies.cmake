@@ -12,7 +12,13 @@ find_package(CURL REQUIRED)
 find_package(Threads REQUIRED)
 find_library(MP3LAME_LIBRARY mp3lame REQUIRED)
 find_path(MP3LAME_INCLUDE_DIR lame/lame.h REQUIRED)
+# The JDK that ./run installs, unless JAVA_HOME names another (other JDKs on the machine may lack
+# the JVM library).
+if(NOT DEFINED JAVA_HOME AND NOT DEFINED ENV{JAVA_HOME} AND EXISTS /usr/lib/jvm/java-17-openjdk-amd64/include/jni.h)
+  set(JAVA_HOME /usr/lib/jvm/java-17-openjdk-amd64)
+endif()
 find_package(JNI COMPONENTS JVM)
+find_package(Java COMPONENTS Development)
 if(BLOCKGRIN_TESTS)
   find_package(GTest REQUIRED)
 endif()

@@ -13,6 +13,11 @@
 
 #include <cstdint>
 
+// The framework release, "V3.406": checked by every page factory and reported to the publishing
+// server with each heartbeat.
+constexpr int ZEB_VERSION_MAJOR = 3;
+constexpr int ZEB_VERSION_MINOR = 406;
+
 // ---- Defaults (overridable by the build) -------------------------------------------------------
 
 // Byte cipher of protected blobs ("zeb!" header): eight key values, used by byte index mod 8.

@@ -46,8 +46,21 @@ void checkEngineBuild() {
     std::exit(0);
 }
 
-// Records the sheet of every packed picture (the visit never stops early).
-void indexResources() { zeb_fileEnumResource(zeb_gateIndexResource); }
+// Records the sheet of every packed picture (the visit never stops early). Without the resource
+// list nothing can be found: the program says where it looked and how to point it at its
+// resources, and stops.
+void indexResources() {
+    if (!zeb_fileHasResourceList()) {
+        const std::string folder = zeb_gbkToUtf8(zeb_fileGetResourceDir());
+        zeb_msgBoxUTF8("No resources",
+                       "The resource list \"zebfiles.dat\" is not in the resource folder %s (the folder searched). "
+                       "Point the program at its resources with BLOCKGRIN_RESOURCE_DIR=<folder holding zebfiles.dat>; "
+                       "a build writes them to build/res.",
+                       folder.empty() ? "(none)" : folder.c_str());
+        std::exit(1);
+    }
+    zeb_fileEnumResource(zeb_gateIndexResource);
+}
 
 void installCappedScheduler() {
     engine::SceneRunner& runner = engine::SceneRunner::instance();

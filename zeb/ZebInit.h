@@ -8,11 +8,8 @@
 // and sends the first heartbeat. The geometry pages place things with is in zeb/ZebScreen.h.
 
 #include "engine/runtime/Scheduler.h"
+#include "zeb/ZebConfig.h"  // the framework release, ZEB_VERSION_MAJOR and ZEB_VERSION_MINOR
 #include "zeb/ZebInited.h"
-
-// The framework release: "V3.406".
-constexpr int ZEB_VERSION_MAJOR = 3;
-constexpr int ZEB_VERSION_MINOR = 406;
 
 // ---- Start-up ----------------------------------------------------------------------------------
 

@@ -1,4 +1,5 @@
 #include "engine/host/DesktopHost.h"
+#include "engine/host/WindowFit.h"
 
 #include <SDL.h>
 
@@ -117,7 +118,7 @@ void saveScreenshot(Renderer& renderer) {
         file = folder / ("blockgrin-" + std::to_string(n) + ".png");
         if (!std::filesystem::exists(file, error)) break;
     }
-    Image* image = renderer.captureFrame();
+    Image* image = renderer.captureWindow();
     if (image && image->saveToFile(file.string()))
         report("screenshot saved to \"" + file.string() + "\"");
     else
@@ -207,7 +208,7 @@ int DesktopHost::run() {
     }
     SceneRunner& runner = SceneRunner::instance();
     RefPtr<GLView> view(GLView::create("Blockgrin"));
-    view->setFrameSize(renderer->getOutputSize());
+    fitFrameToWindow(*renderer, *view);
     runner.setGLView(view.get());
     renderer->attachToSceneRunner();
 
@@ -235,11 +236,10 @@ int DesktopHost::run() {
     Uint64 frequency = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
     auto toFrame = [&](int wx, int wy) {
-        // Window coordinates to frame pixels (they differ on high-density screens).
+        // Window points to frame pixels (they differ on high-density screens and beside bars).
         int ww = 1, wh = 1;
         SDL_GetWindowSize(window, &ww, &wh);
-        Size out = renderer->getOutputSize();
-        return Vec2(float(wx) * out.width / float(std::max(ww, 1)), float(wy) * out.height / float(std::max(wh, 1)));
+        return windowPointToFrame(*renderer, Vec2(float(wx), float(wy)), Size(float(ww), float(wh)));
     };
     auto goBackground = [&] {
         if (background || !app) return;
@@ -265,7 +265,7 @@ int DesktopHost::run() {
                         case SDL_WINDOWEVENT_FOCUS_LOST: goBackground(); break;
                         case SDL_WINDOWEVENT_RESTORED:
                         case SDL_WINDOWEVENT_FOCUS_GAINED: goForeground(); break;
-                        case SDL_WINDOWEVENT_SIZE_CHANGED: view->setFrameSize(renderer->getOutputSize()); break;
+                        case SDL_WINDOWEVENT_SIZE_CHANGED: fitFrameToWindow(*renderer, *view); break;
                         case SDL_WINDOWEVENT_CLOSE: quit = true; break;
                         default: break;
                     }
@@ -304,8 +304,8 @@ int DesktopHost::run() {
                 case SDL_FINGERDOWN:
                 case SDL_FINGERMOTION:
                 case SDL_FINGERUP: {
-                    Size out = renderer->getOutputSize();
-                    float x = e.tfinger.x * out.width, y = e.tfinger.y * out.height;
+                    const Vec2 at = normalizedWindowPointToFrame(*renderer, Vec2(e.tfinger.x, e.tfinger.y));
+                    const float x = at.x, y = at.y;
                     int id = touches.fingerId(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
                     if (id < 0) break;
                     if (e.type == SDL_FINGERDOWN) touches.begin(id, x, y);
@@ -331,6 +331,8 @@ int DesktopHost::run() {
             else touches.end(t.id, t.x, t.y);
         }
 
+        if (frameHook_) frameHook_(index);
+
         Uint64 now = SDL_GetPerformanceCounter();
         float dt = options_.fixedStep ? 1.0f / 60 : float(double(now - last) / double(frequency));
         last = now;
@@ -342,7 +344,7 @@ int DesktopHost::run() {
         }
         for (const auto& shot : options_.screenshots) {
             if (shot.frame != index) continue;
-            Image* image = renderer->captureFrame();
+            Image* image = renderer->captureWindow();
             if (!image || !image->saveToFile(shot.file)) {
                 report("frame " + std::to_string(index) + " could not be saved to \"" + shot.file + "\"");
                 status = 1;

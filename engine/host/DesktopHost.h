@@ -1,10 +1,11 @@
 #pragma once
-// The desktop host: a portrait 9:16 window sized to fit the screen (resizable), or an offscreen
-// frame when headless; the mouse as touch 0 and touch-screen fingers as further touches; keys
-// as the engine's key events (repeats of a held key dropped; F12 saves a screenshot in the data
-// folder); minimise or focus loss as the app going to the background, restore as its return;
-// the frame loop paced at the scene runner's frame interval; scripted touches and keys,
-// screenshots and the audio log of the options.
+// The desktop host: a portrait 9:16 window sized to fit the screen (resizable to any shape: the
+// game takes the frame region of WindowFit.h, with bars beside it), or an offscreen window when
+// headless; screenshots show the window as a player sees it; the mouse as touch 0 and
+// touch-screen fingers as further touches; keys as the engine's key events (repeats of a held
+// key dropped; F12 saves a screenshot in the data folder); minimise or focus loss as the app
+// going to the background, restore as its return; the frame loop paced at the scene runner's
+// frame interval; scripted touches and keys, screenshots and the audio log of the options.
 
 #include <functional>
 #include <memory>
@@ -21,6 +22,9 @@ public:
 
     /// The first scene's maker (the sample, for instance); when set, no application is launched.
     void setStartScene(std::function<void()> start) { start_ = std::move(start); }
+    /// Called at the start of every frame with its number (from 0), after that frame's input and
+    /// before the step: where a driver of the whole program (the soak run) looks and touches.
+    void setFrameHook(std::function<void(long frame)> hook) { frameHook_ = std::move(hook); }
 
     /// Runs until the window closes, the runner ends or the frame count is reached. Returns the
     /// process exit status (0, or 1 when the host could not start or a screenshot failed).
@@ -29,6 +33,7 @@ public:
 private:
     HostOptions options_;
     std::function<void()> start_;
+    std::function<void(long frame)> frameHook_;
 };
 
 }  // namespace engine

@@ -38,11 +38,25 @@ const char* HostOptions::usage() {
            "                        view pixels) or FRAME key NAME (escape, space, enter, backspace,\n"
            "                        left, right, up, down, semicolon, 0-9, a-z) or FRAME wheel DX DY\n"
            "                        (mouse wheel notches: right, away from you)\n"
-           "  --size WxH            frame size in pixels\n"
+           "  --size WxH            window size in pixels (the game takes its largest centred\n"
+           "                        region between 3:4 and 9:21, with bars beside it)\n"
            "  --data-dir DIR        where the settings store and saved files live\n"
            "  --audio-log FILE      write every audio call to FILE, one line each\n"
            "  --sample              show the engine's sample scene\n"
            "  --help                show this text\n";
+}
+
+const char* HostOptions::environmentHelp() {
+    return "environment:\n"
+           "  BLOCKGRIN_RESOURCE_DIR   the folder holding the game's resources (zebfiles.dat and the\n"
+           "                           files it lists); by default build/res beside the program, then\n"
+           "                           the current folder\n"
+           "  XDG_DATA_HOME            saved state goes to $XDG_DATA_HOME/blockgrin (else\n"
+           "                           ~/.local/share/blockgrin) unless --data-dir is given\n"
+           "  BLOCKGRIN_FONT_DIR       the folder of the DejaVu fonts (default /usr/share/fonts/truetype/dejavu)\n"
+           "  BLOCKGRIN_FALLBACK_FONT  the font file for characters DejaVu lacks, such as Chinese\n"
+           "                           (default DroidSansFallbackFull.ttf of fonts-droid-fallback)\n"
+           "  DISPLAY, WAYLAND_DISPLAY, SDL_VIDEODRIVER   where the window opens (not read with --headless)\n";
 }
 
 bool HostOptions::parse(int argc, char** argv, HostOptions& out, std::string& error) {
@@ -56,7 +70,9 @@ bool HostOptions::parse(int argc, char** argv, HostOptions& out, std::string& er
             }
             return argv[++i];
         };
-        if (arg == "--headless") {
+        if (arg == "--help") {
+            out.help = true;
+        } else if (arg == "--headless") {
             out.headless = true;
             out.fixedStep = true;
         } else if (arg == "--fixed-step") {
@@ -112,6 +128,13 @@ bool HostOptions::parse(int argc, char** argv, HostOptions& out, std::string& er
             out.audioLog = v;
         } else {
             error = "unknown option \"" + arg + "\"";
+            return false;
+        }
+    }
+    for (const Screenshot& shot : out.screenshots) {
+        if (out.frames >= 0 && shot.frame >= out.frames) {
+            error = "--screenshot " + std::to_string(shot.frame) + ":" + shot.file + " is never taken: --frames " +
+                    std::to_string(out.frames) + " runs frames 0 to " + std::to_string(out.frames - 1);
             return false;
         }
     }

@@ -23,11 +23,15 @@ struct HostOptions {
     std::string dataDir;            ///< where the settings store and saved files live
     std::string audioLog;           ///< every audio call, one line each
     bool sample = false;            ///< show the engine's sample scene
+    bool help = false;              ///< --help: show the usage and run nothing
 
-    /// Reads the options; false with a message in `error` for a wrong one.
+    /// Reads the options; false with a message in `error` for a wrong one (also a --screenshot
+    /// frame that a --frames limit never reaches).
     static bool parse(int argc, char** argv, HostOptions& out, std::string& error);
-    /// The usage text.
+    /// The usage text: the options.
     static const char* usage();
+    /// The environment variables the program reads, for the end of the usage text.
+    static const char* environmentHelp();
 };
 
 /// One scripted event, delivered before that frame: a touch "FRAME down|move|up ID X Y" (view

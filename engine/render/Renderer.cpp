@@ -132,10 +132,38 @@ bool Renderer::isAlive(std::uint64_t id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-Size Renderer::getOutputSize() const {
+Size Renderer::getWindowPixelSize() const {
+    // Not SDL_GetRendererOutputSize: while the frame target is bound, that reports the target's
+    // size, so a resized window would go on being drawn at its old size and stretched.
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    SDL_GetWindowSizeInPixels(window_, &w, &h);
     return Size(float(w), float(h));
+}
+
+Renderer::PixelRect Renderer::frameRect() const {
+    const Size window = getWindowPixelSize();
+    const int ww = int(window.width), wh = int(window.height);
+    if (requestedRegion_.size.width <= 0 || requestedRegion_.size.height <= 0) return {0, 0, ww, wh};
+    const int x = std::clamp(int(std::lround(requestedRegion_.origin.x)), 0, std::max(0, ww - 1));
+    const int y = std::clamp(int(std::lround(requestedRegion_.origin.y)), 0, std::max(0, wh - 1));
+    const int w = std::clamp(int(std::lround(requestedRegion_.size.width)), 1, std::max(1, ww - x));
+    const int h = std::clamp(int(std::lround(requestedRegion_.size.height)), 1, std::max(1, wh - y));
+    return {x, y, w, h};
+}
+
+Size Renderer::getOutputSize() const {
+    const PixelRect frame = frameRect();
+    return Size(float(frame.w), float(frame.h));
+}
+
+void Renderer::setFrameRegion(const Rect& pixels) {
+    requestedRegion_ = pixels;
+    updateMapping();
+}
+
+Rect Renderer::getFrameRegion() const {
+    const PixelRect frame = frameRect();
+    return Rect(float(frame.x), float(frame.y), float(frame.w), float(frame.h));
 }
 
 void Renderer::setOffscreenSize(int width, int height) {
@@ -150,7 +178,9 @@ void Renderer::setGLView(GLView* view) {
 }
 
 void Renderer::updateMapping() {
-    SDL_GetRendererOutputSize(renderer_, &outputW_, &outputH_);
+    frameInWindow_ = frameRect();
+    outputW_ = frameInWindow_.w;
+    outputH_ = frameInWindow_.h;
     float sx = 1, sy = 1, ox = 0, oy = 0;
     float pixelsPerFrameX = 1, pixelsPerFrameY = 1;
     if (view_) {
@@ -356,8 +386,11 @@ void Renderer::present() {
     if (target_) {
         SDL_SetRenderTarget(renderer_, nullptr);
         SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);  // the bars beside a frame region
+        SDL_RenderClear(renderer_);
         SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
-        SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+        const SDL_Rect place{frameInWindow_.x, frameInWindow_.y, targetW_, targetH_};
+        SDL_RenderCopy(renderer_, target_, nullptr, &place);
         SDL_RenderPresent(renderer_);
         SDL_SetRenderTarget(renderer_, target_);
         applyScissor();
@@ -430,6 +463,26 @@ Image* Renderer::captureFrame() const {
     int w = targetW_ > 0 ? targetW_ : outputW_;
     int h = targetH_ > 0 ? targetH_ : outputH_;
     if (!image->initWithRawData(pixels.data(), pixels.size(), w, h, 8, true)) return nullptr;
+    return image;
+}
+
+Image* Renderer::captureWindow() const {
+    std::vector<std::uint8_t> frame = readPixels(RowOrder::TopFirst);
+    if (frame.empty()) return nullptr;
+    const int fw = targetW_ > 0 ? targetW_ : outputW_;
+    const int fh = targetH_ > 0 ? targetH_ : outputH_;
+    const Size window = getWindowPixelSize();
+    const int ww = std::max(int(window.width), frameInWindow_.x + fw);
+    const int wh = std::max(int(window.height), frameInWindow_.y + fh);
+    std::vector<std::uint8_t> pixels(std::size_t(ww) * std::size_t(wh) * 4, 0);
+    for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;  // opaque black bars
+    for (int y = 0; y < fh; ++y) {
+        const std::uint8_t* from = frame.data() + std::size_t(y) * std::size_t(fw) * 4;
+        std::uint8_t* to = pixels.data() + (std::size_t(frameInWindow_.y + y) * std::size_t(ww) + std::size_t(frameInWindow_.x)) * 4;
+        std::copy(from, from + std::size_t(fw) * 4, to);
+    }
+    Image* image = Image::create();
+    if (!image->initWithRawData(pixels.data(), pixels.size(), ww, wh, 8, true)) return nullptr;
     return image;
 }
 

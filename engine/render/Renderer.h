@@ -4,8 +4,9 @@
 // scene order) and executes them on SDL's renderer. Everything a node hands over is in design
 // units (y up); the renderer maps design units to pixels through the GL view.
 //
-// The frame is drawn into an off-screen target of the window's output size and copied to the
-// window on present, so the last frame can be read back at any time between frames.
+// The frame is drawn into an off-screen target of the frame's size and copied to the window on
+// present, so the last frame can be read back at any time between frames. The frame fills the
+// window unless a frame region says where in the window it lies; plain bars fill the rest.
 
 #include <cstddef>
 #include <cstdint>
@@ -70,8 +71,18 @@ public:
     SDL_Window* getWindow() const { return window_; }
     /// SDL's name of the back end ("opengles2", "software", ...).
     const std::string& getBackendName() const { return backend_; }
-    /// The drawable size in pixels.
+    /// The frame's size in pixels: the frame region's, or the window's drawable size when no
+    /// region is set. Read-back pixels have this size.
     Size getOutputSize() const;
+    /// The window's drawable size in real pixels (more than its size in screen points on a
+    /// high-density screen), followed at once after every resize.
+    Size getWindowPixelSize() const;
+    /// Where the frame lies in the window, in pixels from the top-left corner of the drawable
+    /// (kept inside it); outside it the window shows black bars. A zero size (the default)
+    /// means the whole window, whatever its size.
+    void setFrameRegion(const Rect& pixels);
+    /// The frame's place in the window now (the whole drawable by default).
+    Rect getFrameRegion() const;
     /// Resizes the owned hidden window (offscreen renderers only; others follow their window).
     void setOffscreenSize(int width, int height);
 
@@ -115,6 +126,9 @@ public:
     std::vector<std::uint8_t> readPixels(RowOrder order = RowOrder::TopFirst) const;
     /// The same as an image (rows top first); autoreleased, null on failure.
     Image* captureFrame() const;
+    /// The window as it shows: the last frame in its region and the bars around it (rows top
+    /// first); autoreleased, null on failure.
+    Image* captureWindow() const;
 
     /// A point in design units on the frame in pixels (y down).
     Vec2 pointToPixel(Vec2 design) const { return toPixels_.apply(design); }
@@ -133,6 +147,10 @@ public:
 
 private:
     Renderer(SDL_Window* window, SDL_Renderer* renderer, bool ownsWindow);
+    struct PixelRect {
+        int x, y, w, h;
+    };
+    PixelRect frameRect() const;
     void updateMapping();
     bool ensureTarget();
     SDL_Texture* textureHandle(Texture2D* texture);
@@ -159,7 +177,9 @@ private:
     bool attached_ = false;
     Color4B clearColor_{0, 0, 0, 255};
     AffineTransform toPixels_;
-    int outputW_ = 0, outputH_ = 0;
+    int outputW_ = 0, outputH_ = 0;  // the frame
+    PixelRect frameInWindow_{0, 0, 0, 0};
+    Rect requestedRegion_;
 
     SDL_Texture* target_ = nullptr;
     int targetW_ = 0, targetH_ = 0;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -66,6 +67,29 @@ TTF_Font* openFont(const std::string& path, int size) {
     return font;
 }
 
+// The face that draws what the label's own face lacks (Chinese above all): the first of these
+// that opens. BLOCKGRIN_FALLBACK_FONT names another file.
+TTF_Font* fallbackFont(int size) {
+    static const std::string path = [] {
+        const char* chosen = std::getenv("BLOCKGRIN_FALLBACK_FONT");
+        if (chosen && *chosen) return std::string(chosen);
+        for (const char* candidate : {"/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
+                                      "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"}) {
+            if (::access(candidate, R_OK) == 0) return std::string(candidate);
+        }
+        logLine("Label: no fallback font for Chinese text (install fonts-droid-fallback)");
+        return std::string();
+    }();
+    return path.empty() ? nullptr : openFont(path, size);
+}
+
+// The face that draws one character: the label's own when it has the glyph, else the fallback
+// when that has it, else the label's own (which then shows its missing-glyph box).
+TTF_Font* faceFor(TTF_Font* own, TTF_Font* fallback, std::uint32_t cp) {
+    if (!fallback || cp < 0x80 || TTF_GlyphIsProvided32(own, cp)) return own;
+    return TTF_GlyphIsProvided32(fallback, cp) ? fallback : own;
+}
+
 std::string encodeUtf8(const std::vector<std::uint32_t>& cps, std::size_t from, std::size_t to) {
     std::string out;
     for (std::size_t i = from; i < to; ++i) {
@@ -126,6 +150,54 @@ std::vector<std::pair<std::size_t, std::size_t>> breakLines(const std::vector<st
     }
     lines.push_back({start, cps.size()});
     return lines;
+}
+
+// Renders code points [from, to) as one RGBA line, each run of characters in the face that has
+// their glyphs, the runs on one baseline. Null for an empty line.
+SDL_Surface* renderLine(TTF_Font* own, TTF_Font* fallback, const std::vector<std::uint32_t>& cps, std::size_t from,
+                        std::size_t to) {
+    struct Run {
+        SDL_Surface* surface;
+        int ascent;
+    };
+    std::vector<Run> runs;
+    int width = 0;
+    for (std::size_t start = from; start < to;) {
+        TTF_Font* face = faceFor(own, fallback, cps[start]);
+        std::size_t end = start + 1;
+        while (end < to && faceFor(own, fallback, cps[end]) == face) ++end;
+        const std::string text = encodeUtf8(cps, start, end);
+        SDL_Surface* drawn = TTF_RenderUTF8_Blended(face, text.c_str(), SDL_Color{255, 255, 255, 255});
+        SDL_Surface* rgba = drawn ? SDL_ConvertSurfaceFormat(drawn, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+        if (drawn) SDL_FreeSurface(drawn);
+        if (rgba) {
+            runs.push_back({rgba, TTF_FontAscent(face)});
+            width += rgba->w;
+        }
+        start = end;
+    }
+    if (runs.empty()) return nullptr;
+    const int ascent = TTF_FontAscent(own);
+    const int height = TTF_FontHeight(own);
+    SDL_Surface* line = width > 0 ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32) : nullptr;
+    int x0 = 0;
+    for (const Run& run : runs) {
+        if (line) {
+            SDL_LockSurface(run.surface);
+            const int dy = ascent - run.ascent;  // baselines meet
+            for (int y = 0; y < run.surface->h; ++y) {
+                const int ty = y + dy;
+                if (ty < 0 || ty >= height) continue;
+                const auto* in = static_cast<const std::uint8_t*>(run.surface->pixels) + std::size_t(y) * std::size_t(run.surface->pitch);
+                auto* out = static_cast<std::uint8_t*>(line->pixels) + std::size_t(ty) * std::size_t(line->pitch) + std::size_t(x0) * 4;
+                std::copy(in, in + std::size_t(run.surface->w) * 4, out);
+            }
+            SDL_UnlockSurface(run.surface);
+        }
+        x0 += run.surface->w;
+        SDL_FreeSurface(run.surface);
+    }
+    return line;
 }
 
 }  // namespace
@@ -322,11 +394,12 @@ void Label::layoutSystem() {
         setContentSize(dimensions_);
         return;
     }
+    TTF_Font* fallback = fallbackFont(std::max(1, int(std::lround(systemFontSize_))));
     std::vector<std::uint32_t> cps = decodeUtf8(text_);
     auto advance = [&](std::size_t i, bool) {
         int w = 0;
         std::string one = encodeUtf8(cps, i, i + 1);
-        TTF_SizeUTF8(font, one.c_str(), &w, nullptr);
+        TTF_SizeUTF8(faceFor(font, fallback, cps[i]), one.c_str(), &w, nullptr);
         return float(w);
     };
     auto lines = text_.empty() ? std::vector<std::pair<std::size_t, std::size_t>>{}
@@ -335,10 +408,7 @@ void Label::layoutSystem() {
     std::vector<SDL_Surface*> rendered;
     int widest = 0;
     for (auto [from, to] : lines) {
-        std::string line = encodeUtf8(cps, from, to);
-        SDL_Surface* s = line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
-        SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
-        if (s) SDL_FreeSurface(s);
+        SDL_Surface* rgba = renderLine(font, fallback, cps, from, to);
         rendered.push_back(rgba);
         int w = rgba ? rgba->w : 0;
         lineWidths_.push_back(float(w));

@@ -4,10 +4,8 @@
 
 #include "engine/runtime/GLView.h"
 #include "engine/runtime/SceneRunner.h"
-#include "engine/scene/Label.h"
-#include "engine/scene/Layer.h"
-#include "engine/scene/LayerColor.h"
 #include "game/app/GameOptions.h"
+#include "game/pages/PageMain.h"
 #include "game/records/PageData.h"
 #include "kora/hSNode.h"
 #include "kora/hTimer.h"
@@ -62,32 +60,4 @@ void blockgrin_installApplication() {
     });
 }
 
-ZebScene* blockgrin_createFirstScene() {
-    zeb_checkVersion(ZEB_VERSION_MAJOR, ZEB_VERSION_MINOR);
-    ZebScene* scene = ZebScene::create();
-    if (!scene) return nullptr;
-    scene->setSceneName("PageStart");
-    scene->setCloneCallback(blockgrin_createFirstScene);
-
-    const engine::Size window = engine::SceneRunner::instance().getWinSize();
-    engine::LayerColor* layer = engine::LayerColor::create(engine::Color4B(255, 255, 255, 255));
-    layer->setContentSize(window);
-    scene->addChild(layer);
-
-    engine::Label* title = engine::Label::createWithSystemFont("Blockgrin", "DejaVuSans-Bold", 72);
-    title->setColor(engine::Color3B(0, 0, 0));
-    title->setPosition(zeb_vsAt(0.5f, 0.6f));
-    layer->addChild(title);
-
-    engine::Label* status = engine::Label::createWithSystemFont("Blockgrin \xE2\x80\x94 framework up", "DejaVuSans", 36);
-    status->setColor(engine::Color3B(40, 40, 40));
-    status->setPosition(zeb_vsAt(0.5f, 0.45f));
-    layer->addChild(status);
-
-    engine::Label* release = engine::Label::createWithSystemFont(
-        zeb_format("Zeb V%d.%03d", ZEB_VERSION_MAJOR, ZEB_VERSION_MINOR), "DejaVuSans", 24);
-    release->setColor(engine::Color3B(110, 110, 110));
-    release->setPosition(zeb_vsAt(0.5f, 0.38f));
-    layer->addChild(release);
-    return scene;
-}
+ZebScene* blockgrin_createFirstScene() { return PageMain::createScene(); }

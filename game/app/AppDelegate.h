@@ -35,5 +35,5 @@ void blockgrin_installApplication();
 bool blockgrin_recordsSoundOn();
 bool blockgrin_recordsMusicOn();
 
-// The first scene until the title page exists: a plain page saying that the framework is up.
+// The first scene: the title page.
 ZebScene* blockgrin_createFirstScene();

@@ -11,10 +11,13 @@
 #include "engine/runtime/Touch.h"
 #include "game/app/AppDelegate.h"
 #include "game/common/Page.h"
+#include "game/pages/PageMover.h"
 #include "game/tiles/autoplay.h"
 #include "game/tiles/moverbase.h"
 #include "kora/hRand.h"
 #include "zeb/ZebScreen.h"
+#include "zeb/publish/ZebHeartBeat.h"
+#include "zeb/zebos/ZebOs.h"
 #include "zeb/scene/ZebScene.h"
 
 namespace {
@@ -112,13 +115,18 @@ bool GameOptions::strip(int& argc, char** argv, GameOptions& out, std::string& e
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool takesValue = arg == "--seed" || arg == "--mode" || arg == "--autoplay-miss" || arg == "--record";
-        if (!takesValue && arg != "--autoplay") {
+        const bool takesValue = arg == "--seed" || arg == "--mode" || arg == "--autoplay-miss" || arg == "--record" ||
+                                arg == "--heartbeat-url";
+        if (!takesValue && arg != "--autoplay" && arg != "--no-network") {
             argv[kept++] = argv[i];
             continue;
         }
         if (arg == "--autoplay") {
             out.autoplay = true;
+            continue;
+        }
+        if (arg == "--no-network") {
+            out.noNetwork = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -147,6 +155,12 @@ bool GameOptions::strip(int& argc, char** argv, GameOptions& out, std::string& e
             }
             out.autoplayMiss = static_cast<int>(n);
             out.autoplay = true;
+        } else if (arg == "--heartbeat-url") {
+            if (!zeb_osIsWebURL(value)) {
+                error = "--heartbeat-url wants an http:// or https:// link, not \"" + std::string(value) + "\"";
+                return false;
+            }
+            out.heartbeatUrl = value;
         } else {
             if (!*value) {
                 error = "--record needs a file name";
@@ -167,7 +181,9 @@ const char* GameOptions::usage() {
            "                      gm_duel, gm_reverse, gm_blackout, gm_colours, gm_ice (gm_ optional)\n"
            "  --autoplay          a built-in player starts the game and taps the black tiles\n"
            "  --autoplay-miss N   the player skips its N-th tile and every N-th after it\n"
-           "  --record FILE       write the run's touches in the --input format (the seed is printed)\n";
+           "  --record FILE       write the run's touches in the --input format (the seed is printed)\n"
+           "  --heartbeat-url URL send the heartbeat to this http(s) endpoint instead of the build's\n"
+           "  --no-network        send no heartbeat\n";
 }
 
 void blockgrin_setSeed(std::uint32_t seed) {
@@ -193,37 +209,15 @@ void blockgrin_applyGameOptions() {
     }
 }
 
+void blockgrin_applyNetworkOptions() {
+    const GameOptions& options = GameOptions::current();
+    if (!options.heartbeatUrl.empty()) zeb_httpSetHeartBeatURL(options.heartbeatUrl);
+    if (options.noNetwork) zeb_httpSetHeartBeatEnabled(false);
+}
+
 engine::Scene* blockgrin_openMode(game_mode mode) {
-    ZebScene* scene = ZebScene::create();
-    if (!scene) return nullptr;
-    scene->setSceneName("PageMover");
     page_next_gm = mode;
-    moverbase::leave_to_mode_page = [] { zeb_sceneReplace(blockgrin_createFirstScene(), false); };
-    const engine::Size visible = zeb_vsSize();
-    if (mode == gm_duel) {
-        // Two boards facing their players: the lower one turned by -90, the upper by 90 degrees.
-        engine::Layer* host = engine::Layer::create();
-        scene->addChild(host);
-        moverbase* first = moverbase::create();
-        moverbase* second = first ? moverbase::create(first) : nullptr;
-        if (!first || !second) return scene;
-        const float sx = visible.height / (2 * visible.width), sy = visible.width / visible.height;
-        moverbase* boards[2] = {first, second};
-        for (int i = 0; i < 2; ++i) {
-            boards[i]->setScale(sx, sy);
-            boards[i]->setRotation(i == 0 ? -90.0f : 90.0f);
-            boards[i]->setPosition(zeb_vsAt(0.5f, i == 0 ? 0.2495f : 0.7505f));
-            host->addChild(boards[i], 1);
-        }
-        return scene;
-    }
-    engine::Layer* host = engine::Layer::create();
-    scene->addChild(host);
-    if (moverbase* board = moverbase::create()) {
-        board->setPosition(zeb_vsAt(0.5f, 0.5f));
-        host->addChild(board);
-    }
-    return scene;
+    return PageMover::createScene();
 }
 
 engine::Scene* blockgrin_gameFirstScene() {

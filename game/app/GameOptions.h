@@ -6,6 +6,8 @@
 //   --autoplay          a built-in player taps the tiles (and starts the game)
 //   --autoplay-miss N   the player skips its N-th tile and every N-th after it
 //   --record FILE       write the touches of the run in the --input format; the seed is printed
+//   --heartbeat-url URL the publishing server's heartbeat endpoint instead of the build's
+//   --no-network        send no heartbeat at all
 
 #include <cstdint>
 #include <string>
@@ -24,6 +26,8 @@ struct GameOptions {
     bool autoplay = false;
     int autoplayMiss = 0;
     std::string recordFile;
+    std::string heartbeatUrl;  ///< "" : the build's endpoint
+    bool noNetwork = false;
 
     /// Removes the game's options from argv (argc shrinks); false with a message in `error` for
     /// a wrong value. An unknown mode's message lists the names.
@@ -48,8 +52,12 @@ void blockgrin_setSeed(std::uint32_t seed);
 /// use when recording), the touch recorder and the built-in player.
 void blockgrin_applyGameOptions();
 
+/// Applies --heartbeat-url and --no-network to the heartbeat; before the framework starts, so that
+/// even the first heartbeat follows them.
+void blockgrin_applyNetworkOptions();
+
 /// The first scene: the mode's board when --mode was given, else the start scene.
 engine::Scene* blockgrin_gameFirstScene();
 
-/// A scene that shows one board of `mode`; the game scene host takes this role once it exists.
+/// The game scene of `mode` (page_next_gm becomes `mode`), with its start overlay.
 engine::Scene* blockgrin_openMode(game_mode mode);

@@ -147,13 +147,12 @@ std::uint32_t Page::ringPosition(int ring) {
 }
 
 namespace {
-// Slots of both pools that `counted` accepts.
-template <class Accept>
-std::size_t countSlots(Accept counted) {
+// Slots of both pools whose page passes `test`.
+template <class Test>
+std::size_t countSlots(Test test) {
     std::size_t n = 0;
-    auto count = [&](const Page* first, const Page* last) {
-        for (const Page* p = first; p != last; ++p)
-            if (counted(*p)) ++n;
+    auto count = [&n, &test](const Page* first, const Page* last) {
+        for (const Page* p = first; p != last; ++p) n += test(*p);
     };
     if (g_white) count(g_white->begin(), g_white->end());
     if (g_colour)
@@ -167,7 +166,7 @@ std::size_t Page::countInUse() {
 }
 
 std::size_t Page::countMade() {
-    return countSlots([](const Page& p) { return static_cast<bool>(p.sprite); });
+    return countSlots([](const Page& p) { return bool(p.sprite); });
 }
 
 Page* Page::getFree(page_color c) {

@@ -82,7 +82,8 @@ struct Page {
     /// Slots whose sprite is attached somewhere, over both pools (walks every slot; for
     /// benchmarks and tests).
     static std::size_t countInUse();
-    /// Slots that hold a sprite, attached or not: the engine objects the pools keep for the run.
+    /// Slots that hold a sprite, in use or waiting for reuse (each one live engine object the
+    /// pools keep for the rest of the run).
     static std::size_t countMade();
 };
 

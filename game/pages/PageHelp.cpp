@@ -6,6 +6,7 @@
 #include "engine/runtime/SceneRunner.h"
 #include "engine/scene/LayerColor.h"
 #include "game/pages/PageKit.h"
+#include "game/pages/PageMain.h"
 #include "game/records/PageData.h"
 #include "game/tiles/moverbase.h"
 #include "kora/hSNode.h"
@@ -36,7 +37,6 @@ void PageHelp::setDemoBuilder(DemoBuilder builder) { demoBuilder() = std::move(b
 
 bool PageHelp::init() {
     if (!engine::Layer::init()) return false;
-    if (auto* from = dynamic_cast<ZebScene*>(zeb_sceneGetRunning())) backTo_ = from->getCloneCallback();
 
     // The background picture goes under the attract board, which covers it.
     ZebSprite* background = ZebSprite::create("p9-01.png");
@@ -181,9 +181,7 @@ void PageHelp::goBack() {
     // The sound node gives the press its click and its debounce; make it as launch does when the
     // page runs without it.
     __kora__::hSNode::getInstance();
-    if (!__kora__::hSNode::lock(true)) return;
-    // A fresh copy of the page the player came from: the title page.
-    if (backTo_) zeb_sceneReplace(backTo_(), true);
+    if (__kora__::hSNode::lock(true)) zeb_sceneReplace(PageMain::createScene(), true);
 }
 
 engine::Node* PageHelp::getDemo(int page) const {

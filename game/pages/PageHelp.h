@@ -77,6 +77,4 @@ private:
     ZebMenu* back_ = nullptr;
     // The page the pager shows or is gliding to: the last page a delegate call named.
     int heading_ = 0;
-    // Makes the scene the back button returns to.
-    std::function<ZebScene*()> backTo_;
 };

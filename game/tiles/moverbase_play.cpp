@@ -54,6 +54,9 @@ moverbase::moverbase() {
 }
 
 moverbase::~moverbase() {
+    // The preview is a child of this board and goes after it: it must not reach back into a board
+    // that is already being torn down.
+    if (overlay_preview && overlay_preview->parent_game == this) overlay_preview->parent_game = nullptr;
     if (tile_layer) u_clear();
     if (own_scheduler) {
         if (global_scheduler) global_scheduler->unscheduleAllForTarget(own_scheduler);
@@ -289,6 +292,9 @@ void moverbase::u_point(float dt) {
         }
         scroll_offset -= g;
     }
+    // A tile forgiven after it scrolled away (gm_lives, gm_blackout, the demo) no longer waits on
+    // the board: the current row starts again from the bottom row.
+    if (!over && !current_row.isInMiddle(bottom_row, shown_end)) current_row = bottom_row;
     // The current row moves over rows that are done or finish rows.
     while (current_row.isInMiddle(oldest_row, shown_end) && !(current_row == shown_end) && rows[current_row].isPassable())
         ++current_row;

@@ -141,7 +141,4 @@ void moverbase::slideToResult(unsigned flags, float delay) {
     runAction(Sequence::create({DelayTime::create(delay), CallFunc::create(slide)}));
 }
 
-void moverbase::showResult(engine::Layer* holder, unsigned flags) {
-    (void)holder;
-    (void)flags;
-}
+void moverbase::showResult(engine::Layer* holder, unsigned flags) { _overLayer(mode, result, holder, flags); }

@@ -90,7 +90,8 @@ bool moverbase::init() {
     root_layer->addChild(overlay_layer, 200);
 
     buildHud();
-    if (!preview) buildStartOverlay();
+    // The attract demo runs at once and hides its overlay layer: it gets no start overlay.
+    if (!preview && mode != gm_demo) buildStartOverlay();
     if (mode == gm_colours)
         __kora__::hSNode::getInstance()->auto_func(effects_layer, [this](Node*) { u_banner(); }, -1, 0);
     buildModeHud();

@@ -114,6 +114,40 @@ TEST_F(ProgramTest, WrongOptionsGetTheUsageAndStatus2) {
     }
 }
 
+TEST_F(ProgramTest, HelpListsEveryOptionAndTheEnvironmentItReads) {
+    Result r = run("--help");
+    EXPECT_EQ(r.status, 0);
+    for (const char* named : {"--headless", "--frames", "--fixed-step", "--screenshot", "--input", "--size",
+                              "--data-dir", "--audio-log", "--sample", "--widgets-sample", "--help",
+                              "BLOCKGRIN_RESOURCE_DIR", "XDG_DATA_HOME", "BLOCKGRIN_FONT_DIR", "BLOCKGRIN_FALLBACK_FONT"}) {
+        EXPECT_NE(r.output.find(named), std::string::npos) << named;
+    }
+}
+
+TEST_F(ProgramTest, AScreenshotPastTheLastFrameIsAnError) {
+    Result r = run("--headless --sample --frames 5 --screenshot 2:" + dir + "a.png --screenshot 5:" + dir +
+                   "b.png --data-dir " + dir + "data");
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("--screenshot 5:"), std::string::npos) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(dir + "a.png")) << "nothing runs";
+}
+
+// Without its resource list the game names the folder it searched and how to point it at its
+// resources, and stops; a damaged list is named and the game goes on.
+TEST_F(ProgramTest, AMissingResourceListStopsTheGameAndADamagedOneIsNamed) {
+    std::filesystem::create_directories(dir + "empty");
+    Result missing = run("--headless --frames 3 --data-dir " + dir + "data", "BLOCKGRIN_RESOURCE_DIR=" + dir + "empty");
+    EXPECT_EQ(missing.status, 1) << missing.output;
+    EXPECT_NE(missing.output.find(dir + "empty"), std::string::npos) << missing.output;
+    EXPECT_NE(missing.output.find("BLOCKGRIN_RESOURCE_DIR="), std::string::npos) << missing.output;
+
+    std::filesystem::create_directories(dir + "damaged");
+    std::ofstream(dir + "damaged/zebfiles.dat") << "not a zlib stream";
+    Result damaged = run("--headless --frames 3 --data-dir " + dir + "data", "BLOCKGRIN_RESOURCE_DIR=" + dir + "damaged");
+    EXPECT_EQ(damaged.status, 0) << damaged.output;
+    EXPECT_NE(damaged.output.find(dir + "damaged/zebfiles.dat is damaged"), std::string::npos) << damaged.output;
+}
+
 TEST_F(ProgramTest, BadScriptLineIsNamed) {
     std::ofstream(dir + "bad.txt") << "1 down 0 10 10\n2 jump 0 10 10\n";
     Result r = run("--headless --sample --frames 3 --input " + dir + "bad.txt --data-dir " + dir + "data");

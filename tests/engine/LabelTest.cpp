@@ -176,4 +176,32 @@ TEST_F(LabelTest, SystemFontsDrawWithDejaVu) {
     EXPECT_GT(lit, 50);
 }
 
+// Chinese in a system-font label comes from the fallback face, glyph by glyph. A face without
+// a glyph draws the same box for every missing character, so boxes show as identical drawings:
+// each label here must differ from the one with other characters, and from boxes.
+TEST_F(LabelTest, MixedLatinAndChineseTextDrawsEveryGlyph) {
+    const std::string noGlyph = "\xee\x80\x80";  // U+E000, private use: no face has it
+    auto drawn = [&](const std::string& text) {
+        Scene* scene = newScene();
+        Label* label = Label::createWithSystemFont(text, "DejaVuSans", 20);
+        label->setPosition(50, 50);
+        scene->addChild(label);
+        show(scene);
+        std::vector<std::uint8_t> frame;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) frame.push_back(pixel(x, y).r);
+        return std::make_pair(frame, label->getContentSize());
+    };
+    const auto boxes = drawn("V3" + noGlyph + noGlyph);
+    const auto first = drawn("V3头文");
+    const auto second = drawn("V3库件");
+    EXPECT_TRUE(first.first != boxes.first) << "Chinese drawn as missing-glyph boxes";
+    EXPECT_TRUE(second.first != boxes.first) << "Chinese drawn as missing-glyph boxes";
+    EXPECT_TRUE(first.first != second.first) << "different characters draw alike";
+    // The Latin part is the same drawing as on its own, on one line with the Chinese.
+    const auto latin = drawn("V3");
+    EXPECT_GT(first.second.width, latin.second.width + 30);
+    EXPECT_EQ(first.second.height, latin.second.height);
+}
+
 }  // namespace

@@ -61,6 +61,11 @@ struct Allowance {
 const Allowance kAllowances[] = {
     {"zeb/zebos/", "zeb/platform/ZebText.h",
      "the OS layer speaks Unicode to the platform and converts with the text encodings, which use nothing else"},
+    {"zeb/zebos/android/ZebJniEntry", "zeb/publish/",
+     "the Java side's entry points hand over the publishing values and record the never-rate choice"},
+    {"zeb/zebos/android/ZebJniEntry", "zeb/platform/ZebData.h", "the entry points unscramble the ad identifiers"},
+    {"zeb/zebos/desktop/", "zeb/publish/ZebShare.h",
+     "the desktop's rate dialog records the never-rate choice, as the Java side does through doNeverRateGL"},
     {"zeb/", "zeb/ZebConfig.h",
      "the fixed values of the data formats depend on nothing, so every reader and writer may use them"},
     {"game/tiles/", "game/pages/", "the board's few links back to a page go through the page headers"},

@@ -23,6 +23,7 @@
 #include "zeb/platform/ZebText.h"
 #include "zeb/publish/ZebAd.h"
 #include "zeb/scene/ZebPlayer.h"
+#include "zeb/scene/ZebScene.h"
 #include "zeb/zebos/desktop/ZebOsDesktop.h"
 #endif
 #ifdef BLOCKGRIN_TEST_LINKS_GAME
@@ -63,6 +64,7 @@ void resetProcessState() {
     zeb_osClearRecordedOpenedURLs();
     zeb_osSetLogHook(nullptr);
     zeb_osSetNowSecFunction(nullptr);
+    zeb_setNewestSceneForMenu(nullptr);  // the scene a button's tap must belong to
 #endif
 
     engine::AutoreleasePool::instance().drain();  // a test without frames drains nothing itself

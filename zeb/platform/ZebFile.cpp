@@ -116,7 +116,12 @@ bool zeb_osEnumResources(const std::string& directory, const ZebResourceCallback
     const engine::ByteBuffer packed = zeb_fileGetResourceData(kResourceList);
     if (packed.empty()) return false;
     engine::ByteBuffer list;
-    if (!engine::inflateMemory(packed.data(), packed.size(), list)) return false;
+    if (!engine::inflateMemory(packed.data(), packed.size(), list)) {
+        const std::string path = zeb_gbkToUtf8(zeb_fileGetResourcePath(kResourceList));
+        __ZEBUTF8LOG(__FILE__, __LINE__)("resource list %s is damaged (no whole zlib stream); no resources listed",
+                                         path.c_str());
+        return false;
+    }
 
     const std::string_view text = list.view();
     std::size_t start = 0;
@@ -130,5 +135,9 @@ bool zeb_osEnumResources(const std::string& directory, const ZebResourceCallback
 }
 
 bool zeb_fileEnumResource(const ZebResourceCallback& callback) { return zeb_osEnumResources("", callback); }
+
+bool zeb_fileHasResourceList() {
+    return engine::FileUtils::instance().isFileExist(zeb_gbkToUtf8(zeb_fileGetResourcePath(kResourceList)));
+}
 
 void zeb_osMakeSurePathExistWin32Only(const std::string&) {}

@@ -69,6 +69,9 @@ using ZebResourceCallback = std::function<bool(const std::string& name)>;
 bool zeb_osEnumResources(const std::string& directory, const ZebResourceCallback& callback);
 // zeb_osEnumResources of the root.
 bool zeb_fileEnumResource(const ZebResourceCallback& callback);
+// Whether the resource list is in the resource folder (it may still be damaged; listing it
+// then logs the damage with the list's path).
+bool zeb_fileHasResourceList();
 
 // Does nothing on this platform.
 void zeb_osMakeSurePathExistWin32Only(const std::string& path);

@@ -19,7 +19,6 @@
 // The build's endpoint (ZEB_HEARTBEAT_ENDPOINT_V1, V1-scrambled), generated from the cache
 // setting BLOCKGRIN_HEARTBEAT_URL; empty when the build names none.
 #include "zeb/ZebHeartBeatEndpoint.inc"
-#include "zeb/ZebInit.h"
 
 namespace {
 

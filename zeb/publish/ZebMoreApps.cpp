@@ -113,6 +113,9 @@ bool ZebMenuAndroidPrivacyPolicy::initButton() {
                                                 [this](engine::Ref* sender) { OnPrivacyPolicy(sender); });
     if (item == nullptr) return false;
     pressed->setPosition(4, -4);
+    // The position is the button's bottom centre, so that a place near the screen's lower edge
+    // keeps the whole button in view.
+    item->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
     addChild(item);
     return true;
 }

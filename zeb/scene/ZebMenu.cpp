@@ -12,6 +12,7 @@
 #include "zeb/scene/ZebLabel.h"
 #include "zeb/scene/ZebScene.h"
 #include "zeb/scene/ZebScrollView.h"
+#include "zeb/scene/ZebSprite.h"
 
 using engine::Node;
 using engine::Size;
@@ -86,8 +87,9 @@ void ZebMenuItem::unselected() {
 void ZebMenuItem::spring(ZebMenu* owner, bool pressing) {
     if (!isEnabled() || !owner || !owner->isEffectEnable()) return;
     Node* normal = getNormalImage();
-    Node* pressed = getSelectedImage();
-    if (!normal || !pressed) return;
+    // Without a selected node the normal one is the pressed picture, and springs itself.
+    Node* pressed = getSelectedImage() ? getSelectedImage() : normal;
+    if (!normal) return;
     stopSpring(normal);
     stopSpring(pressed);
     // The picture that springs starts from wherever the other one has got to: a quick re-press
@@ -131,7 +133,7 @@ ZebMenu* ZebMenu::createWithImage(const std::string& normal, const std::string& 
     auto sprite = [&normal](const std::string& name) -> Node* {
         const std::string& use = name.empty() ? normal : name;
         zeb_gateCompilePlistForPng1(use);
-        return engine::Sprite::createWithSpriteFrameName(use);
+        return engine::Sprite::createWithSpriteFrameName(ZebSprite::engineName(use));
     };
     Node* normalNode = sprite(normal);
     Node* selectedNode = sprite(selected);

@@ -9,9 +9,13 @@
 
 namespace {
 
-std::string toEngine(const std::string& gbk) { return zeb_isAscii(gbk) ? gbk : zeb_gbkToUtf8(gbk); }
+std::string toEngine(const std::string& gbk) { return ZebSprite::engineName(gbk); }
 
 }  // namespace
+
+std::string ZebSprite::engineName(const std::string& gbkName) {
+    return zeb_isAscii(gbkName) ? gbkName : zeb_gbkToUtf8(gbkName);
+}
 
 ZebSprite::ZebSprite() : ZebTouchable<ZebSprite>(this) { setPosition(zeb_vsAt(0.5f, 0.5f)); }
 

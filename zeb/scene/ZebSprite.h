@@ -29,6 +29,10 @@ public:
     /// that name; on success the ".png1" placement. Returns the engine's result.
     bool initZebWithSpriteFrameName(const std::string& name);
 
+    /// The engine's (UTF-8) name of a picture or frame named in GBK, as the framework's widgets
+    /// take every picture name.
+    static std::string engineName(const std::string& gbkName);
+
     /// The engine's colour update (tint and opacity into the quad).
     void updateColor() override;
     void ignoreAnchorPointForPosition(bool ignore) { setIgnoreAnchorPointForPosition(ignore); }

@@ -36,15 +36,19 @@ std::string privacyButtonPng(const char* fontPath, const std::string& temporary)
     const int pitch = surface->pitch / 4;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            // Distance outside the rounded corners decides the alpha (one pixel of smoothing).
-            const float cx = x < radius ? radius - x - 0.5f : (x >= width - radius ? x - (width - radius) + 0.5f : 0);
-            const float cy = y < radius ? radius - y - 0.5f : (y >= height - radius ? y - (height - radius) + 0.5f : 0);
-            const float outside = (cx > 0 && cy > 0) ? SDL_sqrtf(cx * cx + cy * cy) - radius : -1.0f;
-            const float coverage = outside <= -1 ? 1.0f : outside >= 0 ? 0.0f : -outside;
-            const bool border = x < 2 || y < 2 || x >= width - 2 || y >= height - 2 || outside > -2.5f;
-            const Uint8 shade = border ? 235 : 40;
-            pixels[y * pitch + x] = SDL_MapRGBA(surface->format, shade, shade, shade,
-                                                static_cast<Uint8>(coverage * (border ? 255 : 215)));
+            // Signed distance from the pixel's centre to the rounded rectangle's edge (negative
+            // inside): one pixel of smoothing at the edge, a light rim 2.5 pixels wide inside it.
+            const float qx = SDL_fabsf(x + 0.5f - width / 2.0f) - (width / 2.0f - radius);
+            const float qy = SDL_fabsf(y + 0.5f - height / 2.0f) - (height / 2.0f - radius);
+            const float ox = qx > 0 ? qx : 0, oy = qy > 0 ? qy : 0;
+            const float inside = qx > qy ? qx : qy;
+            const float distance = SDL_sqrtf(ox * ox + oy * oy) + (inside < 0 ? inside : 0) - radius;
+            float coverage = 0.5f - distance;
+            coverage = coverage < 0 ? 0 : coverage > 1 ? 1 : coverage;
+            const bool rim = distance > -2.5f;
+            const Uint8 shade = rim ? 235 : 38;
+            const Uint8 alpha = static_cast<Uint8>(coverage * (rim ? 255 : 225));
+            pixels[y * pitch + x] = SDL_MapRGBA(surface->format, shade, shade, shade, alpha);
         }
     }
     TTF_Font* font = TTF_OpenFont(fontPath, 24);

@@ -73,8 +73,8 @@ TEST_F(Launch, RunsItsStepsInOrder) {
     runner().stepFrames(10);
     auto* first = dynamic_cast<ZebScene*>(zeb_sceneGetRunning());
     ASSERT_NE(first, nullptr);
-    EXPECT_STREQ(first->getSceneName(), "PageStart");
-    EXPECT_EQ(zeb_sceneGetSceneStackString(), "PageStart");
+    EXPECT_STREQ(first->getSceneName(), "PageMain");
+    EXPECT_EQ(zeb_sceneGetSceneStackString(), "PageMain");
     // Silent: nothing but the framework's start-up sound was asked for.
     EXPECT_EQ(count("playEffect"), count("playEffect", "nothing2play.wav"));
     EXPECT_EQ(count("playBackgroundMusic"), 0);

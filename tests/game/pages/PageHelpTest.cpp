@@ -302,7 +302,7 @@ TEST_F(HelpPage, OpeningAndLeavingFiftyTimesLeavesNoEngineObjects) {
         // Past the previews' first second, when their auto players start.
         runner().stepFrames(75);
         page()->goBack();
-        runner().stepFrames(3);
+        runner().stepFrames(10);  // the title page as long as after the first visit
         ASSERT_EQ(page(), nullptr);
     }
     EXPECT_EQ(live(), before);

@@ -2,8 +2,6 @@
 // enabled ones, through their own callbacks), and the keys every page has (M switches sound).
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <string>
 
 #include "engine/io/SettingsStore.h"
@@ -15,6 +13,7 @@
 #include "game/pages/PageKit.h"
 #include "game/records/PageData.h"
 #include "kora/hSNode.h"
+#include "support/FreshProcess.h"
 #include "zeb/scene/ZebMenu.h"
 #include "zeb/scene/ZebScene.h"
 
@@ -50,28 +49,17 @@ TEST(PageKeys, ColumnsFromTheLeftForEveryBoard) {
 
 // A running scene with a layer and a button counting its taps; the records on a real settings
 // file in a temporary folder.
-class PageKitTest : public testing::Test {
+class PageKitTest : public test_state::FreshProcess {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/blockgrin-pagekit-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-        engine::SettingsStore::instance().open(dir + "/settings.store");
-        PageData::destroyInstance();
-        zeb_setNewestSceneForMenu(nullptr);
+        FreshProcess::SetUp();
         scene = engine::Scene::create();
         page = engine::Layer::create();
         scene->addChild(page);
         button = ZebMenu::createWithNode(box(), box(), box());
         button->setMenuCallback([this](ZebMenu*) { ++taps; });
         page->addChild(button, 1, 7);
-        runner.runScene(scene);
-    }
-    void TearDown() override {
-        runner.reset();
-        PageData::destroyInstance();
-        zeb_setNewestSceneForMenu(nullptr);
-        std::system(("rm -rf " + dir).c_str());
+        runner().runScene(scene);
     }
     static engine::Node* box() {
         engine::Node* node = engine::Node::create();
@@ -79,8 +67,6 @@ protected:
         return node;
     }
 
-    engine::HeadlessRunner runner{engine::Size(720, 1280)};
-    std::string dir;
     engine::Scene* scene = nullptr;
     engine::Layer* page = nullptr;
     ZebMenu* button = nullptr;
@@ -118,26 +104,26 @@ TEST_F(PageKitTest, KeysGoToTheHandlerFirstAndMSwitchesSoundAndSaves) {
     PageData::getInstance()->sound_on = 1;
     __kora__::hSNode::getInstance()->_sound = true;
 
-    runner.pressKey(KeyCode::Space);
-    runner.pressKey(KeyCode::M);
-    runner.stepFrames(2);
+    runner().pressKey(KeyCode::Space);
+    runner().pressKey(KeyCode::M);
+    runner().stepFrames(2);
     EXPECT_EQ(heard, "space m ");
     EXPECT_EQ(PageData::getInstance()->sound_on, 0);
     EXPECT_FALSE(__kora__::hSNode::getInstance()->_sound);
     // The switch was saved: a fresh load of the records sees it.
     PageData::destroyInstance();
-    engine::SettingsStore::instance().open(dir + "/settings.store");
+    engine::SettingsStore::instance().open(settingsFile());
     EXPECT_EQ(PageData::getInstance()->sound_on, 0);
 
-    runner.pressKey(KeyCode::M);
-    runner.stepFrames(1);
+    runner().pressKey(KeyCode::M);
+    runner().stepFrames(1);
     EXPECT_EQ(PageData::getInstance()->sound_on, 1);
     EXPECT_TRUE(__kora__::hSNode::getInstance()->_sound);
 
     // Off the stage the page hears nothing.
     page->removeFromParentAndCleanup(true);
-    runner.pressKey(KeyCode::M);
-    runner.stepFrames(1);
+    runner().pressKey(KeyCode::M);
+    runner().stepFrames(1);
     EXPECT_EQ(PageData::getInstance()->sound_on, 1);
 }
 

@@ -207,8 +207,10 @@ TEST_F(Screenshot, PrivacyButtonShowsItsPictureAndOpensThePrivacyPage) {
     EXPECT_EQ(item->getSelectedImage()->getPosition(), engine::Vec2(4, -4));
     EXPECT_EQ(item->getContentSize().width, picture->getWidth());
 
-    // A tap on the button, in view pixels (y down).
-    const engine::Vec2 world = menu->convertToWorldSpace(item->getPosition());
+    // The place is the button's bottom centre; a tap on its middle, in view pixels (y down).
+    const engine::Rect box = item->getBoundingBox();
+    EXPECT_FLOAT_EQ(box.minY(), item->getPosition().y);
+    const engine::Vec2 world = menu->convertToWorldSpace(engine::Vec2(box.midX(), box.midY()));
     runner_.tap(1, world.x, 640 - world.y);
     ASSERT_EQ(zeb_osRecordedOpenedURLs().size(), 1u);
     EXPECT_EQ(zeb_osRecordedOpenedURLs()[0], "https://blockgrin.github.io/privacy.html");

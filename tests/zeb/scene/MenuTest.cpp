@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/Texture2D.h"
 #include "engine/runtime/EventDispatcher.h"
 #include "engine/runtime/HeadlessRunner.h"
 #include "engine/runtime/SceneRunner.h"
@@ -11,7 +16,9 @@
 #include "engine/scene/TransitionScene.h"
 #include "zeb/scene/ZebMenu.h"
 #include "zeb/scene/ZebScene.h"
+#include "zeb/platform/ZebText.h"
 #include "zeb/scene/ZebScrollView.h"
+#include "zeb/scene/ZebSprite.h"
 
 using namespace engine;
 
@@ -111,6 +118,37 @@ TEST_F(MenuTest, EarlyReleaseSpringsBackFromThePartlyGrownPress) {
     up(1, 360, 640);
     frame();
     EXPECT_EQ(taps, 2);
+}
+
+TEST_F(MenuTest, WithoutASelectedNodeTheNormalNodeTakesThePressEffect) {
+    Scene* scene = Scene::create();
+    ZebMenu* menu = ZebMenu::createWithNode(box(100, 60), nullptr, nullptr);
+    scene->addChild(menu);
+    runner.runScene(scene);
+    Node* normal = menu->getNormalNode();
+    down(1, 360, 640);
+    runner.stepFrames(12);
+    EXPECT_TRUE(normal->isVisible());
+    EXPECT_FLOAT_EQ(normal->getScaleX(), 1.2f);
+    EXPECT_EQ(normal->getPosition(), Vec2(54, 26));
+    up(1, 360, 640);
+    runner.stepFrames(12);
+    EXPECT_FLOAT_EQ(normal->getScaleX(), 1.0f);
+    EXPECT_EQ(normal->getPosition(), Vec2(50, 30));
+}
+
+// A picture name in GBK finds the same frame for a button as for a sprite.
+TEST_F(MenuTest, ButtonsAndSpritesTakePictureNamesAlike) {
+    const std::string utf8 = "按钮.png";
+    engine::RefPtr<Texture2D> texture(Texture2D::createWithData(std::vector<std::uint8_t>(16 * 8 * 4, 255).data(), 16, 8));
+    SpriteFrameCache::instance().addSpriteFrame(SpriteFrame::createWithTexture(texture.get(), Rect(0, 0, 16, 8)), utf8);
+    const std::string gbk = zeb_utf8ToGbk(utf8);
+    ASSERT_NE(gbk, utf8);
+    ZebMenu* menu = ZebMenu::createWithImage(gbk);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->getContentSize(), Size(16, 8));
+    EXPECT_EQ(ZebSprite::create(gbk)->getContentSize(), Size(16, 8));
+    SpriteFrameCache::instance().removeSpriteFrameByName(utf8);
 }
 
 TEST_F(MenuTest, DisabledButtonShowsItsDisabledNodeAndIgnoresTouches) {

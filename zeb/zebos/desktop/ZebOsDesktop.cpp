@@ -149,7 +149,7 @@ int askUser(ZebOsDialogRecord dialog) {
 void zeb_osRate(const std::string& name, const std::string& url) {
     const std::wstring app = zeb_gbkToWchar(name);
     const int choice = askUser({L"Rate " + app,
-                                L"Enjoying " + app + L"? Please take a moment to rate it in the store.",
+                                L"Enjoying " + app + L"?\nPlease rate it in the store.",
                                 {L"Rate now", L"Later", L"Never"},
                                 zeb_gbkToUtf8(url)});
     if (choice == 0) zeb_osShowMoreAppsPage(zeb_gbkToUtf8(url));

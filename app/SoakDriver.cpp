@@ -1,0 +1,293 @@
+#include "app/SoakDriver.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "engine/base/Ref.h"
+#include "engine/runtime/EventDispatcher.h"
+#include "engine/runtime/GLView.h"
+#include "engine/runtime/SceneRunner.h"
+#include "engine/scene/Scene.h"
+#include "zeb/scene/ZebMenu.h"
+#include "zeb/scene/ZebScene.h"
+
+namespace {
+
+// Every mode in the order of the mode page's buttons (button tag = mode + 1).
+constexpr const char* kModeNames[] = {"race", "wave", "timed", "lives", "levels", "duel",
+                                      "reverse", "blackout", "colours", "parkour", "ice"};
+constexpr int kModes = static_cast<int>(std::size(kModeNames));
+
+// Button tags of the pages.
+constexpr int kTitlePlay = 8;
+constexpr int kModeBack = 12;
+constexpr int kResultAgain = 405;
+constexpr int kResultBack = 407;
+
+// Frames (of 1/60 s) the driver gives the program.
+constexpr long kSettleFrames = 90;        // a page that has appeared, before its buttons are pressed
+constexpr long kResultSettleFrames = 180; // a result layer, past its count-up and button lock
+constexpr long kPagePatience = 600;       // a press until the next page runs
+constexpr long kPressPatience = 240;      // a press until it is pressed again
+constexpr int kMostPresses = 3;
+constexpr long kGameLimit = 20L * 60 * 60;  // a game, before it counts as endless
+
+// Touch id of the driver's finger, clear of the ones the built-in player uses.
+constexpr int kFinger = 9;
+
+// Bounds after the warm-up round: live objects at the title page and resident memory.
+constexpr std::int64_t kLiveSlack = 0;
+constexpr std::int64_t kRssSlackKb = 8 * 1024;
+
+// One step of a mode's visit: the page it needs, whether it waits for the game's result there,
+// and the button it then presses.
+struct Step {
+    const char* scene;
+    bool waitsForResult;
+    int tag;  // 0: the mode's own button
+};
+constexpr Step kSteps[] = {
+    {"PageMain", false, kTitlePlay},
+    {"PageMode", false, 0},
+    {"PageMover", true, kResultAgain},
+    {"PageMover", true, kResultBack},
+    {"PageMode", false, kModeBack},
+};
+constexpr int kStepCount = static_cast<int>(std::size(kSteps));
+
+std::int64_t residentKb() {
+    std::ifstream statm("/proc/self/statm");
+    std::int64_t size = 0, resident = 0;
+    if (!(statm >> size >> resident)) return -1;
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+bool shownAndRunning(const engine::Node* node) {
+    for (; node; node = node->getParent())
+        if (!node->isVisible() || !node->isRunning()) return false;
+    return true;
+}
+
+// The first shown, enabled button with the tag under `node`, depth first.
+ZebMenu* findButton(engine::Node* node, int tag) {
+    for (engine::Node* child : node->getChildren()) {
+        auto* menu = dynamic_cast<ZebMenu*>(child);
+        if (menu && menu->getTag() == tag && menu->isEnabled() && shownAndRunning(menu)) return menu;
+        if (ZebMenu* found = findButton(child, tag)) return found;
+    }
+    return nullptr;
+}
+
+// The running page: a ZebScene (not a transition between two).
+ZebScene* runningPage() {
+    return dynamic_cast<ZebScene*>(engine::SceneRunner::instance().getRunningScene());
+}
+
+using TouchHandler = void (engine::EventDispatcher::*)(int, const int[], const float[], const float[]);
+
+void touch(TouchHandler handler, float x, float y) {
+    engine::EventDispatcher* dispatcher = engine::SceneRunner::instance().getEventDispatcher();
+    const int id = kFinger;
+    if (dispatcher) (dispatcher->*handler)(1, &id, &x, &y);
+}
+
+}  // namespace
+
+SoakDriver::SoakDriver(double minutes, std::string logPath) : minutes_(minutes) {
+    start_ = std::chrono::steady_clock::now();
+    if (!logPath.empty()) {
+        log_ = std::fopen(logPath.c_str(), "w");
+        if (!log_) std::fprintf(stderr, "soak: cannot write the log \"%s\"\n", logPath.c_str());
+    }
+}
+
+SoakDriver::~SoakDriver() {
+    if (log_) std::fclose(log_);
+}
+
+const char* SoakDriver::usage() {
+    return "  --soak MINUTES        drive the game through every mode for MINUTES (with --headless --autoplay),\n"
+           "                        checking memory and live objects; the exit status says whether they held\n"
+           "  --soak-log FILE       one line per sample of the soak\n";
+}
+
+bool SoakDriver::strip(int& argc, char** argv, double& minutes, std::string& logPath, std::string& error) {
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--soak" || arg == "--soak-log") {
+            if (i + 1 >= argc) {
+                error = arg + " wants a value";
+                return false;
+            }
+            const char* value = argv[++i];
+            if (arg == "--soak-log") {
+                logPath = value;
+                continue;
+            }
+            char* end = nullptr;
+            minutes = std::strtod(value, &end);
+            if (*end != '\0' || !(minutes > 0 && minutes <= 24 * 60)) {
+                error = std::string("--soak wants minutes above 0, up to a day, not \"") + value + "\"";
+                return false;
+            }
+            continue;
+        }
+        argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return true;
+}
+
+void SoakDriver::fail(const std::string& why) {
+    std::fprintf(stderr, "soak: FAILED: %s\n", why.c_str());
+    if (log_) std::fprintf(log_, "FAILED: %s\n", why.c_str());
+    failed_ = true;
+    finish();
+}
+
+void SoakDriver::sample(bool atTitle) {
+    const Sample s{games_, round_, modeIndex_, atTitle, residentKb(), engine::Ref::liveCount()};
+    samples_.push_back(s);
+    char line[200];
+    std::snprintf(line, sizeof line, "%s round %d %s %s games %ld rss_kb %lld live %lld", atTitle ? "title " : "result",
+                  s.round, atTitle ? "next" : "mode", kModeNames[s.mode], s.game,
+                  static_cast<long long>(s.rssKb), static_cast<long long>(s.live));
+    std::printf("soak: %s\n", line);
+    std::fflush(stdout);
+    if (log_) {
+        std::fprintf(log_, "%s\n", line);
+        std::fflush(log_);
+    }
+}
+
+void SoakDriver::finish() {
+    if (done_) return;
+    done_ = true;
+    engine::SceneRunner::instance().end();
+    if (failed_) return;
+
+    // The warm-up is the first round; the title page after it gives the level to come back to.
+    std::vector<const Sample*> titles;
+    for (const Sample& s : samples_)
+        if (s.atTitle) titles.push_back(&s);
+    std::size_t warmed = 0;
+    while (warmed < titles.size() && titles[warmed]->round == 0) ++warmed;
+    if (warmed + 1 >= titles.size()) {
+        fail("the run ended before one round through every mode and one more: make it longer");
+        return;
+    }
+    std::int64_t warmLive = 0;
+    for (std::size_t i = 0; i <= warmed; ++i) warmLive = std::max(warmLive, titles[i]->live);
+    const Sample& first = *titles.front();
+    const Sample& last = *titles.back();
+    std::printf("soak: %ld games in %.1f minutes; resident memory %lld kB at start, %lld kB after the warm-up, "
+                "%lld kB at the end; live objects at the title page %lld at start, %lld after the warm-up, "
+                "%lld at the end\n",
+                games_, std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() / 60.0,
+                static_cast<long long>(first.rssKb), static_cast<long long>(titles[warmed]->rssKb),
+                static_cast<long long>(last.rssKb), static_cast<long long>(first.live),
+                static_cast<long long>(warmLive), static_cast<long long>(last.live));
+    for (std::size_t i = warmed + 1; i < titles.size(); ++i) {
+        const Sample& s = *titles[i];
+        if (s.live > warmLive + kLiveSlack) {
+            fail("live objects at the title page did not come back to " + std::to_string(warmLive) + " after " +
+                 kModeNames[(s.mode + kModes - 1) % kModes] + " in round " + std::to_string(s.round) + ": " +
+                 std::to_string(s.live));
+            return;
+        }
+    }
+    const std::int64_t growth = last.rssKb - titles[warmed]->rssKb;
+    if (growth > kRssSlackKb)
+        fail("resident memory grew by " + std::to_string(growth) + " kB after the warm-up (bound " +
+             std::to_string(kRssSlackKb) + " kB)");
+}
+
+bool SoakDriver::press(int tag) {
+    ZebScene* page = runningPage();
+    ZebMenu* button = page ? findButton(page, tag) : nullptr;
+    engine::GLView* view = engine::SceneRunner::instance().getGLView();
+    if (!button || !view || !button->getItem()) return false;
+    const engine::Node* item = button->getItem();
+    const engine::Size size = item->getContentSize();
+    const engine::Vec2 centre =
+        view->convertDesignToView(item->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
+    touch(&engine::EventDispatcher::handleTouchesBegin, centre.x, centre.y);
+    upX_ = centre.x, upY_ = centre.y;
+    pressedOn_ = page;
+    return true;
+}
+
+void SoakDriver::onFrame(long frame) {
+    if (done_) return;
+    if (upAt_ >= 0 && frame >= upAt_) {
+        touch(&engine::EventDispatcher::handleTouchesEnd, upX_, upY_);
+        upAt_ = -1;
+    }
+    advance(frame);
+}
+
+void SoakDriver::advance(long frame) {
+    const Step& step = kSteps[step_];
+    const int tag = step.tag ? step.tag : modeIndex_ + 1;
+    ZebScene* page = runningPage();
+    const bool onNewPage = page && page != pressedOn_ && std::strcmp(page->getSceneName(), step.scene) == 0;
+
+    if (!onNewPage) {
+        // Still on the page that was pressed (or between two): press again when nothing happens.
+        if (pressedAt_ >= 0 && page == pressedOn_ && frame - pressedAt_ >= kPressPatience) {
+            if (++presses_ >= kMostPresses) {
+                fail(std::string("pressing button ") + std::to_string(pressedTag_) + " on " + page->getSceneName() +
+                     " did nothing");
+                return;
+            }
+            if (press(pressedTag_)) pressedAt_ = frame, upAt_ = frame + 2;
+        } else if (frame - stepStarted_ >= kPagePatience) {
+            fail(std::string("waited ") + std::to_string(kPagePatience) + " frames for " + step.scene +
+                 "; the running scene is " + (page ? page->getSceneName() : "a transition or none"));
+        }
+        return;
+    }
+    if (since_ < 0) since_ = frame;
+
+    if (step.waitsForResult) {
+        if (resultSince_ < 0) {
+            if (findButton(page, tag)) resultSince_ = frame;
+            else if (frame - since_ >= kGameLimit) {
+                fail(std::string("mode ") + kModeNames[modeIndex_] + ": no result after 20 minutes of play");
+                return;
+            }
+            return;
+        }
+        if (frame - resultSince_ < kResultSettleFrames) return;
+        ++games_;
+        sample(false);
+    } else if (frame - since_ < kSettleFrames) {
+        return;
+    }
+
+    if (step_ == 0) {
+        sample(true);
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        // Time is up once the warm-up round and one mode after it are done.
+        if (elapsed >= minutes_ * 60 && (round_ > 1 || (round_ == 1 && modeIndex_ > 0))) {
+            finish();
+            return;
+        }
+    }
+    if (!press(tag)) {
+        fail(std::string("no button ") + std::to_string(tag) + " to press on " + page->getSceneName());
+        return;
+    }
+    pressedTag_ = tag;
+    pressedAt_ = frame, upAt_ = frame + 2, presses_ = 0;
+    since_ = -1, resultSince_ = -1, stepStarted_ = frame;
+    if (++step_ == kStepCount) {
+        step_ = 0;
+        if (++modeIndex_ == kModes) modeIndex_ = 0, ++round_;
+    }
+}

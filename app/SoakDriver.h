@@ -1,0 +1,81 @@
+#pragma once
+// The soak run: drives the whole program, as a player would, through every mode in turn for a
+// given time and watches its memory.
+//
+// Round after round, for each mode: title page -> play -> mode page -> the mode's button -> the
+// game, played to its end by the built-in player (--autoplay) -> play again -> the second game
+// to its end -> back to the mode page -> back to the title. Every button is pressed by a touch
+// at its centre, delivered through the engine's touch dispatch as the host delivers a finger.
+// After each game it samples the resident memory and the engine's count of live objects; at
+// each return to the title page it samples them again, with the board of the last game gone.
+//
+// The first round is the warm-up (caches fill, pools grow to what the modes need). The run fails
+// when, after it, the live objects at the title page do not come back to their warm-up level, or
+// the resident memory grows by more than a small bound; also when a page does not answer a press
+// or a game does not end.
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Node;
+class Scene;
+}  // namespace engine
+
+class SoakDriver {
+public:
+    /// How long to run (wall-clock minutes; the run ends at the first title page after that) and
+    /// where to write one line per sample (empty: standard output only).
+    SoakDriver(double minutes, std::string logPath);
+    ~SoakDriver();
+
+    /// The host's frame hook: looks at the running page and presses the next button.
+    void onFrame(long frame);
+    /// 0 when the run held its bounds, 1 when it failed (after the runner has ended).
+    int status() const { return failed_ ? 1 : 0; }
+
+    /// The lines that --help prints for the soak's options.
+    static const char* usage();
+    /// The options the program strips for the soak: "--soak MINUTES" and "--soak-log FILE".
+    /// False with a message in `error` for a wrong value; `minutes` stays 0 without --soak.
+    static bool strip(int& argc, char** argv, double& minutes, std::string& logPath, std::string& error);
+
+private:
+    struct Sample {
+        long game;           // games finished so far
+        int round;           // 0 is the warm-up
+        int mode;
+        bool atTitle;        // taken at the title page (else at a game's result)
+        std::int64_t rssKb;
+        std::int64_t live;
+    };
+    void fail(const std::string& why);
+    void finish();
+    void sample(bool atTitle);
+    // Presses the visible button with `tag` on the running page; false when there is none.
+    bool press(int tag);
+    // The next step of the plan, once the page it needs is there.
+    void advance(long frame);
+
+    double minutes_;
+    std::FILE* log_ = nullptr;
+    std::chrono::steady_clock::time_point start_;
+    std::vector<Sample> samples_;
+    bool failed_ = false, done_ = false;
+
+    // Where the plan stands: the round, the mode of this round, the step of its visit.
+    int round_ = 0, modeIndex_ = 0, step_ = 0;
+    long games_ = 0;
+    engine::Scene* pressedOn_ = nullptr;  // the page the last press was made on
+    int pressedTag_ = 0;
+    long pressedAt_ = -1;                 // frame of the last press
+    int presses_ = 0;                     // presses of the same button so far
+    long stepStarted_ = 0;                // frame the step began waiting for its page
+    long since_ = -1;                     // frame the awaited page appeared
+    long resultSince_ = -1;               // frame the game's result appeared
+    long upAt_ = -1;                      // frame on which the pressing finger lifts
+    float upX_ = 0, upY_ = 0;
+};

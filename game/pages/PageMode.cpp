@@ -1,0 +1,73 @@
+#include "game/pages/PageMode.h"
+
+#include "game/pages/PageKit.h"
+#include "game/pages/PageMain.h"
+#include "game/pages/PageMover.h"
+#include "game/records/PageData.h"
+#include "game/tiles/moverbase.h"
+#include "kora/hNodeUtils.h"
+#include "kora/hRand.h"
+#include "kora/hSNode.h"
+#include "kora/hScale.h"
+#include "zeb/ZebScreen.h"
+#include "zeb/platform/ZebText.h"
+#include "zeb/scene/ZebMenu.h"
+#include "zeb/scene/ZebScene.h"
+
+namespace {
+
+constexpr int kBackTag = 12;
+
+// Tags 1 to 11 start game mode tag - 1; any other tag goes back to the title page.
+void onModeButton(ZebMenu* button) {
+    __kora__::hSNode::getInstance();
+    if (!__kora__::hSNode::lock(true)) return;
+    const int tag = button->getTag();
+    if (tag >= 1 && tag <= 11) {
+        page_next_gm = game_mode(tag - 1);
+        zeb_sceneReplace(PageMover::createScene(), true);
+    } else {
+        zeb_sceneReplaceSlideInLeft(PageMain::createScene(), true, 0.5f);
+    }
+}
+
+}  // namespace
+
+ZebScene* PageMode::createScene() { return page_createScene<PageMode>("PageMode", &PageMode::createScene); }
+
+ZebScene* PageMode::getZebScene() const { return dynamic_cast<ZebScene*>(getParent()); }
+
+bool PageMode::init() {
+    if (!engine::Layer::init()) return false;
+    __kora__::hSNode::PlayBack("music/sbgmusic.mp3");
+
+    page_next_gm = gm_demo;
+    _demo = moverbase::create();
+    if (_demo) {
+        _demo->setPosition(zeb_vsAt(0.5f, 0.5f));
+        addChild(_demo, -2);
+    }
+
+    _buttons = engine::Layer::create();
+    addChild(_buttons, 2);
+    __kora__::hScale* breathing = __kora__::hScale::create();
+    runAction(breathing);
+    for (int i = 1; i <= 12; ++i) {
+        ZebMenu* button = ZebMenu::createWithImage(zeb_format("p2-%02d.png1", i), "", "");
+        breathing->insert(button, 1.0f, __kora__::h_rand_0_1());
+        button->setMenuCallback(onModeButton);
+        _buttons->addChild(button, i, i);
+    }
+    __kora__::__change_anchor_point(_buttons, 0.5f, 0.5f);
+    _buttons->setScale(0.95f);
+
+    page_listenKeys(this, [this](engine::KeyCode key) {
+        if (page_isBackKey(key)) return page_press(dynamic_cast<ZebMenu*>(_buttons->getChildByTag(kBackTag)));
+        if (key == engine::KeyCode::M) {
+            page_switchSound(true);
+            return true;
+        }
+        return false;
+    });
+    return true;
+}

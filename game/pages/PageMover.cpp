@@ -1,0 +1,118 @@
+#include "game/pages/PageMover.h"
+
+#include "engine/runtime/SceneRunner.h"
+#include "game/pages/PageKit.h"
+#include "game/pages/PageMode.h"
+#include "game/records/PageData.h"
+#include "game/tiles/moverbase.h"
+#include "kora/hNodeUtils.h"
+#include "kora/hSNode.h"
+#include "zeb/ZebInit.h"
+#include "zeb/ZebScreen.h"
+#include "zeb/platform/ZebText.h"
+#include "zeb/publish/ZebAd.h"
+#include "zeb/scene/ZebScene.h"
+#include "zeb/scene/ZebScrollView.h"
+
+namespace {
+
+// A clipping frame of `size` with its touch off, anchored in its middle at `position`.
+ZebScrollView* addFrame(engine::Layer* page, const engine::Size& size, const engine::Vec2& position) {
+    ZebScrollView* view = ZebScrollView::create(size);
+    view->setTouchEnabled(false);
+    __kora__::setAp_mm(view);
+    view->setPosition(position);
+    page->addChild(view);
+    return view;
+}
+
+}  // namespace
+
+ZebScene* PageMover::createScene() {
+    return page_createScene<PageMover>("PageMover", &PageMover::createScene);
+}
+
+bool PageMover::init() {
+    if (!engine::Layer::init()) return false;
+    if (page_next_gm == gm_demo)
+        __kora__::hSNode::PlayBack("music/sbgmusic.mp3");
+    else
+        __kora__::hSNode::StopBack();
+
+    // The boards' back buttons lead here.
+    moverbase::leave_to_mode_page = [] { zeb_sceneReplace(PageMode::createScene(), true); };
+
+    const engine::Size visible = zeb_vsSize();
+    if (page_next_gm == gm_duel) {
+        ZebScrollView* lower = addFrame(this, engine::Size(visible.width, visible.height / 2), zeb_vsAt(0.5f, 0.2495f));
+        ZebScrollView* upper = addFrame(this, engine::Size(visible.width, visible.height / 2), zeb_vsAt(0.5f, 0.7505f));
+        _board = moverbase::create();
+        _board2 = _board ? moverbase::create(_board) : nullptr;
+        if (_board && _board2) {
+            for (moverbase* board : {_board, _board2}) {
+                board->setScaleX(visible.height / (2 * visible.width));
+                board->setScaleY(visible.width / visible.height);
+            }
+            lower->addChild(_board, 1);
+            _board->setPosition(__kora__::ccp_by_ccs(lower, 0.5f));
+            _board->setRotation(-90);
+            upper->addChild(_board2, 1);
+            _board2->setPosition(__kora__::ccp_by_ccs(upper, 0.5f));
+            _board2->setRotation(90);
+        } else {
+            _board = _board2 = nullptr;
+        }
+    } else if (page_next_gm == gm_parkour) {
+        // The parkour game takes this place once it exists; until then the page stays empty.
+        __ZEBLOG(__FILE__, __LINE__)("PageMover: the parkour game is not built yet; nothing to show");
+    } else {
+        ZebScrollView* frame = addFrame(this, visible, zeb_vsAt(0.5f, 0.5f));
+        _board = moverbase::create();
+        if (_board) {
+            frame->addChild(_board);
+            _board->setPosition(visible.width / 2, visible.height / 2);
+        }
+    }
+    page_listenKeys(this, [this](engine::KeyCode key) { return onKey(key); });
+    return true;
+}
+
+bool PageMover::onKey(engine::KeyCode key) {
+    if (page_isGoKey(key))
+        return page_press(page_findButton(this, kOverlayStartTag)) || page_press(page_findButton(this, kOverAgainTag));
+    if (page_isBackKey(key)) {
+        if (page_press(page_findButton(this, kOverBackTag)) || page_press(page_findButton(this, kOverlayBackTag)))
+            return true;
+        // During play: the first board's own back button (in the duel, the right player's).
+        if (_board) {
+            if (__kora__::hSNode::lock(true)) _board->pressBack();
+            return true;
+        }
+        if (__kora__::hSNode::lock(true)) zeb_sceneReplace(PageMode::createScene(), true);
+        return true;
+    }
+    // In the duel the upper board is turned towards the left end of the screen, the lower one
+    // towards the right.
+    struct Player {
+        moverbase* board;
+        page_keyset keys;
+    };
+    const Player players[] = {{_board2, page_keyset::duel_left}, {_board, _board2 ? page_keyset::duel_right : page_keyset::single}};
+    for (const Player& player : players) {
+        if (!player.board) continue;
+        const int column = page_columnForKey(key, player.board->columns, player.keys);
+        if (column < 0) continue;
+        player.board->tapColumn(column);
+        return true;
+    }
+    return false;
+}
+
+void PageMover::onEnter() {
+    engine::Layer::onEnter();
+    zeb_adShowAd();
+}
+
+void PageMover::onExit() { engine::Layer::onExit(); }
+
+ZebScene* PageMover::getZebScene() const { return dynamic_cast<ZebScene*>(getParent()); }

@@ -1,0 +1,124 @@
+// The duel: two facing boards with one shared target, touches reaching each player's own board,
+// and one end for both.
+
+#include <gtest/gtest.h>
+
+#include "game/app/GameOptions.h"
+#include "game/support/BoardFixture.h"
+#include "game/tiles/autoplay.h"
+
+namespace {
+
+using board_test::BoardFixture;
+
+class Duel : public BoardFixture {
+protected:
+    void openDuel() {
+        engine::Scene* scene = blockgrin_openMode(gm_duel);
+        runner.runScene(scene);
+        collect(scene);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+    }
+    void collect(engine::Node* node) {
+        for (engine::Node* child : node->getChildren()) {
+            if (auto* b = dynamic_cast<moverbase*>(child)) {
+                if (b->preview) continue;
+                (first ? second : first) = b;
+                continue;
+            }
+            collect(child);
+        }
+    }
+    moverbase* first = nullptr;
+    moverbase* second = nullptr;
+};
+
+TEST_F(Duel, BothBoardsRaceToOneTargetAndOneTakesTheTouches) {
+    for (std::uint32_t s : {1u, 2u, 3u, 77u}) {
+        seed(s);
+        first = second = nullptr;
+        openDuel();
+        EXPECT_EQ(first->opponent, second);
+        EXPECT_EQ(second->opponent, first);
+        EXPECT_EQ(first->target, second->target);
+        EXPECT_EQ(first->step, first->target);
+        EXPECT_GE(first->target, 30);
+        EXPECT_LE(first->target, 119);
+        EXPECT_NE(first->isTouchEnabled(), second->isTouchEnabled());
+    }
+}
+
+TEST_F(Duel, StartingOneStartsBothAndTouchesReachOnlyTheirBoard) {
+    openDuel();
+    first->startGame();
+    EXPECT_TRUE(second->running);
+    frames(2);
+    tap(blackOf(second));
+    EXPECT_EQ(second->score, 1);
+    EXPECT_EQ(first->score, 0);
+    tap(blackOf(first));
+    EXPECT_EQ(first->score, 1);
+    EXPECT_EQ(second->score, 1);
+}
+
+TEST_F(Duel, AWrongTapLosesForOneAndWinsForTheOther) {
+    openDuel();
+    first->startGame();
+    frames(2);
+    tap(whiteOf(second));
+    EXPECT_TRUE(second->over);
+    EXPECT_TRUE(first->over);
+    // The winner celebrates for at least 2.3 s on a darkened board before the result slides in.
+    EXPECT_TRUE(first->darkness_layer->isVisible());
+    frames(60);
+    EXPECT_EQ(first->result_holder, nullptr);
+    frames(70);
+    EXPECT_NE(first->result_holder, nullptr);
+    EXPECT_NE(second->result_holder, nullptr);
+    EXPECT_EQ(PageData::getInstance()->getBest(gm_duel)[0].value, 0) << "a duel keeps no record";
+}
+
+TEST_F(Duel, ReachingTheTargetWinsAndTheOtherLoses) {
+    openDuel();
+    first->startGame();
+    frames(2);
+    const int target = first->target;
+    for (int i = 0; i < target - 1; ++i) first->func_black(blackOf(first));
+    EXPECT_FALSE(first->over);
+    first->func_black(blackOf(first));
+    EXPECT_TRUE(first->over);
+    EXPECT_TRUE(second->over);
+}
+
+TEST_F(Duel, BackButtonEndsBothBoardsAtOnce) {
+    openDuel();
+    first->startGame();
+    frames(2);
+    second->pressBack();
+    EXPECT_TRUE(first->over);
+    EXPECT_TRUE(second->over);
+    EXPECT_NE(first->result_holder, nullptr) << "no reaction: the result slides in at once";
+    EXPECT_NE(second->result_holder, nullptr);
+}
+
+TEST_F(Duel, KeysTapTheColumnOfEachPlayersCurrentRow) {
+    openDuel();
+    first->startGame();
+    frames(2);
+    const int column = first->rows[first->current_row].key;
+    first->tapColumn((column + 1) % first->columns);
+    EXPECT_TRUE(first->over) << "a key on a white tile is a wrong tap";
+}
+
+TEST_F(Duel, BuiltInPlayerPlaysBothBoardsToTheEnd) {
+    tile_autoplayer::Settings settings;
+    settings.miss_every = 25;
+    tile_autoplayer::install(settings);
+    openDuel();
+    ASSERT_TRUE(runUntil([&] { return first->over && second->over; }, 60 * 60));
+    EXPECT_GT(first->score + second->score, 30);
+    tile_autoplayer::uninstall();
+}
+
+}  // namespace
