@@ -199,6 +199,9 @@ int DesktopHost::run() {
         SDL_Quit();
         return 1;
     }
+    // Below this the game's region drops under half the design size and its smallest texts (the
+    // help cards' 30-unit body) under 15 pixels: the window may not be made smaller.
+    if (!options_.headless) SDL_SetWindowMinimumSize(window, kMinimumWindowWidth, kMinimumWindowHeight);
     std::unique_ptr<Renderer> renderer = Renderer::createForWindow(window);
     if (!renderer) {
         report("no renderer for the window");

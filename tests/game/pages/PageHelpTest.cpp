@@ -16,6 +16,7 @@
 #include "game/common/Page.h"
 #include "game/pages/PageHelp.h"
 #include "game/records/PageData.h"
+#include "game/tiles/moverbase.h"
 #include "support/FreshProcess.h"
 #include "zeb/ZebScreen.h"
 #include "zeb/scene/ZebMenu.h"
@@ -146,6 +147,55 @@ INSTANTIATE_TEST_SUITE_P(Screens, HelpPageShapes,
                          [](const auto& info) {
                              return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height));
                          });
+
+// Every tile page shows a preview board of its own mode that plays by itself; the attract board
+// behind the pages runs the demo mode and takes no touches.
+TEST_F(HelpPage, EveryTilePageDemonstratesItsOwnMode) {
+    PageHelp* help = open();
+    ASSERT_NE(help, nullptr);
+    auto* attract = dynamic_cast<moverbase*>(help->getAttractDemo());
+    ASSERT_NE(attract, nullptr);
+    EXPECT_EQ(attract->mode, gm_demo);
+    EXPECT_FALSE(attract->isTouchEnabled());
+    EXPECT_EQ(attract->getLocalZOrder(), -9);
+
+    // Four seconds: past each preview's one-second start and its first taps.
+    runner().stepFrames(240);
+    for (int i = 0; i < PageHelp::kPageCount; ++i) {
+        if (i == gm_parkour) continue;
+        SCOPED_TRACE("page " + std::to_string(i));
+        auto* board = dynamic_cast<moverbase*>(help->getDemo(i));
+        ASSERT_NE(board, nullptr);
+        EXPECT_EQ(board->mode, static_cast<game_mode>(i));
+        EXPECT_TRUE(board->preview);
+        // The board sits in its clipped window on its own page.
+        EXPECT_EQ(board->getParent()->getParent()->getParent(), help->getPager()->getPage(i));
+        EXPECT_GT(board->score, 0);
+    }
+}
+
+// A paused preview stands still until its page comes back into view.
+TEST_F(HelpPage, APausedPreviewNeitherScrollsNorTaps) {
+    PageHelp* help = open();
+    runner().stepFrames(120);
+    help->turnPage(1);
+    runner().stepFrames(40);
+    help->turnPage(1);
+    runner().stepFrames(40);
+    auto* board = dynamic_cast<moverbase*>(help->getDemo(1));
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(board->auto_flags & moverbase::af_paused);
+    const int score = board->score;
+    const float elapsed = board->elapsed;
+    runner().stepFrames(180);
+    EXPECT_EQ(board->score, score);
+    EXPECT_EQ(board->elapsed, elapsed);
+
+    help->turnPage(-1);
+    runner().stepFrames(180);
+    EXPECT_FALSE(board->auto_flags & moverbase::af_paused);
+    EXPECT_GT(board->elapsed, elapsed);
+}
 
 TEST_F(HelpPage, TallerScreensGrowTheDemoAreas) {
     useMarkerDemos();
