@@ -23,10 +23,12 @@
 #include "zeb/scene/ZebScene.h"
 
 #include "support/AllocationCounter.h"
+#include "support/GpuSync.h"
 
 namespace {
 
 using namespace engine;
+using bench::syncOnePixel;
 
 // The launched game on an offscreen frame, kept for the whole program.
 struct Game {
@@ -52,12 +54,6 @@ Game& game() {
     return instance;
 }
 
-void syncOnePixel(Renderer& r) {
-    std::uint32_t pixel = 0;
-    SDL_Rect one{0, 0, 1, 1};
-    SDL_RenderReadPixels(r.getSDLRenderer(), &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
-    benchmark::DoNotOptimize(pixel);
-}
 
 PageHelp* openHelp(Game& g) {
     g.runner->runScene(PageHelp::createScene());
@@ -100,24 +96,23 @@ void measure(benchmark::State& state, Game& g, const PageHelp* help) {
     }
 }
 
+// The help page opened afresh, or null (the benchmark marked failed).
+PageHelp* openHelp(benchmark::State& state, Game& g) {
+    PageHelp* help = openHelp(g);
+    if (!help) state.SkipWithError("no help page");
+    return help;
+}
+
 void BM_HelpAllDemosRunning(benchmark::State& state) {
     Game& g = game();
-    PageHelp* help = openHelp(g);
-    if (!help) {
-        state.SkipWithError("no help page");
-        return;
-    }
-    measure(state, g, help);
+    if (PageHelp* help = openHelp(state, g)) measure(state, g, help);
 }
 BENCHMARK(BM_HelpAllDemosRunning)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 void BM_HelpAfterPaging(benchmark::State& state) {
     Game& g = game();
-    PageHelp* help = openHelp(g);
-    if (!help) {
-        state.SkipWithError("no help page");
-        return;
-    }
+    PageHelp* help = openHelp(state, g);
+    if (!help) return;
     // Through all eleven pages and back to the first, as the arrow keys turn them.
     for (int step : {1, -1})
         for (int i = 1; i < PageHelp::kPageCount; ++i) {

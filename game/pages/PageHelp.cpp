@@ -13,6 +13,7 @@
 #include "zeb/ZebScreen.h"
 #include "zeb/scene/ZebMenu.h"
 #include "zeb/scene/ZebScene.h"
+#include "zeb/scene/ZebScrollView.h"
 #include "zeb/scene/ZebSprite.h"
 
 namespace {
@@ -150,17 +151,27 @@ void PageHelp::pauseNotPosAndresunPos(int page) {
 void PageHelp::setDemoPaused(int page, bool paused) {
     engine::Node* demo = demos_[page].as<engine::Node>();
     if (!demo) return;
+    auto pause = [paused](engine::Node* node) {
+        if (paused)
+            node->pause();
+        else
+            node->resume();
+    };
     // A preview board stands still on its flag; the node's own work stops with it.
     if (auto* board = dynamic_cast<moverbase*>(demo)) {
         if (paused)
             board->auto_flags |= moverbase::af_paused;
         else
             board->auto_flags &= ~static_cast<unsigned>(moverbase::af_paused);
+        pause(board);
+        return;
     }
-    if (paused)
-        demo->pause();
-    else
-        demo->resume();
+    // A demo window (the parkour runner's) swaps in a fresh layer at every restart: pause the
+    // window's own work and whatever it shows now, not only the layer it started with.
+    pause(demo);
+    if (auto* window = dynamic_cast<ZebScrollView*>(demo))
+        if (engine::Node* container = window->getContainer())
+            for (engine::Node* shown : container->getChildren()) pause(shown);
 }
 
 ZebScene* PageHelp::getZebScene() const { return dynamic_cast<ZebScene*>(getParent()); }

@@ -21,6 +21,7 @@
 #include "zeb/ZebScreen.h"
 #include "zeb/scene/ZebMenu.h"
 #include "zeb/scene/ZebScene.h"
+#include "zeb/scene/ZebScrollView.h"
 
 namespace {
 
@@ -236,6 +237,36 @@ TEST_F(HelpPage, SwipesRunOnlyTheDemoInView) {
     swipe(-40);
     EXPECT_EQ(help->getPager()->getPageCurrent(), 1);
     EXPECT_EQ(pausedDemos(help), "00100000000");
+}
+
+// A demo that is a window swapping in fresh layers (as the parkour runner's restarts do): paging
+// away pauses the window and the layer it shows at that moment.
+TEST_F(HelpPage, ADemoWindowPausesTheLayerItShowsNow) {
+    PageHelp::setDemoBuilder([](engine::Layer* page, int, const Size& size, const Vec2& centre) {
+        ZebScrollView* window = ZebScrollView::create(size);
+        window->setPosition(centre);
+        window->addChild(Node::create());
+        page->addChild(window, 101);
+        return window;
+    });
+    PageHelp* help = open();
+    auto* window = dynamic_cast<ZebScrollView*>(help->getDemo(1));
+    ASSERT_NE(window, nullptr);
+    Node* first = window->getContainer()->getChildren().front();
+    swipe(-120);
+    swipe(-120);
+    EXPECT_TRUE(window->isPaused());
+    EXPECT_TRUE(first->isPaused());
+
+    swipe(120);
+    EXPECT_FALSE(window->isPaused());
+    EXPECT_FALSE(first->isPaused());
+    first->removeFromParent();
+    Node* fresh = Node::create();
+    window->addChild(fresh);
+    swipe(-120);
+    EXPECT_TRUE(window->isPaused());
+    EXPECT_TRUE(fresh->isPaused());
 }
 
 TEST_F(HelpPage, PagingThroughAllLeavesOneDemoRunning) {
