@@ -211,6 +211,9 @@ public:
     // ---- Play loop (moverbase_play.cpp) ----------------------------------------------------------
     void onEnter() override;
     void onExit() override;
+    /// The engine's clean-up, and the auto player let go: the sound node holds its board until it
+    /// is freed, so a preview that leaves with its page while it plays would otherwise live on.
+    void cleanup() override;
     void update(float dt) override;
     void u_bprop(bool faster);
     void u_uprop(float dt);
