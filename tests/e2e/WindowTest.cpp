@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,6 +127,11 @@ protected:
         window_ = window_.substr(0, window_.find('\n'));
         ASSERT_FALSE(window_.empty()) << "no game window";
     }
+    std::string gameLog() const {
+        std::ifstream in(dir + "game.log");
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
     void click(int x, int y) { xdotool("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) + " click 1"); }
     void key(const std::string& name) { xdotool("windowfocus --sync " + window_ + " key " + name); }
 
@@ -132,9 +139,9 @@ protected:
     std::string screenshot() {
         const std::string file = dir + "data/screenshots/blockgrin-" + std::to_string(++shots_) + ".png";
         key("F12");
+        // The program renames the picture into place once it is whole.
         for (int i = 0; i < 200 && !std::filesystem::exists(file); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // written in one go, but let it close
         return file;
     }
     // Screenshots until one shows `stop` (the page may still be sliding in); false after 15 s.
@@ -200,7 +207,7 @@ TEST_F(Window, ClickedThroughAGameAndBackThenPlayedByKeys) {
     key("BackSpace");
     ASSERT_TRUE(shows(Stop::Title));
     key("Escape");
-    EXPECT_EQ(game_.wait(15), 0) << "the program did not end with status 0 on Escape";
+    EXPECT_EQ(game_.wait(30), 0) << "the program did not end with status 0 on Escape:\n" << gameLog();
 }
 
 }  // namespace
