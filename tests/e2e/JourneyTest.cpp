@@ -135,3 +135,16 @@ TEST_F(Journey, AFolderThatCannotBeWrittenIsReportedOnceAndTheGameGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Journey, ModeOptionOpensTheGameSceneAtItsStartOverlay) {
+    for (const char* mode : {"race", "gm_ice"}) {
+        e2e::Result r = e2e::run(std::string("--headless --mode ") + mode + " --frames 40 --screenshot 39:" + dir +
+                                 mode + ".png --data-dir " + dir + "data");
+        ASSERT_EQ(r.status, 0) << mode << ": " << r.output;
+        EXPECT_EQ(e2e::checkShows(dir + mode + ".png", Stop::StartOverlay), "") << mode;
+    }
+}
+
+}  // namespace

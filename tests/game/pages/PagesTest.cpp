@@ -19,6 +19,7 @@
 #include "zeb/ZebScreen.h"
 #include "zeb/scene/ZebScrollView.h"
 #include "zeb/scene/ZebSprite.h"
+#include "zeb/zebos/desktop/ZebOsDesktop.h"
 
 namespace {
 
@@ -261,6 +262,21 @@ TEST_F(GamePages, GameSceneArrangements) {
     page = runningPage<PageMover>();
     EXPECT_EQ(page->getBoard(), nullptr);
     EXPECT_TRUE(findAll<moverbase>(page).empty());
+}
+
+TEST_F(GamePages, EveryEntryOfTheGameSceneAsksForAnAdOnce) {
+    // The ad decision reads the clock once per request; nothing else in these frames does.
+    int clockReads = 0;
+    zeb_osSetNowSecFunction([&clockReads] {
+        ++clockReads;
+        return 1.0e9;
+    });
+    for (game_mode mode : {gm_race, gm_race, gm_duel}) {
+        const int before = clockReads;
+        openMode(mode);
+        frames(30);
+        EXPECT_EQ(clockReads - before, 1) << mode;
+    }
 }
 
 TEST_F(GamePages, KeysStartTapAndLeaveAGame) {
