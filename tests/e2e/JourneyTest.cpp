@@ -1,6 +1,6 @@
 // The game as a person plays it, headless with scripted input: title, mode page, a game from its
 // start button to its game-over layer, play again, back to the title, once by touches and once
-// by keys; records and the sound switch kept from one run to the next; Escape on the title page
+// by keys alone; records and the sound switch kept from one run to the next; Escape on the title page
 // ending the program; where the records live, and a data folder that cannot be written.
 
 #include <filesystem>
@@ -57,9 +57,9 @@ TEST_F(Journey, TitleToAGameAndBackByTouchesThenByKeys) {
         "480 down 0 144 998\n482 up 0 144 998\n"
         "560 down 0 108 102\n562 up 0 108 102\n"
         "640 down 0 524 1053\n642 up 0 524 1053\n"
-        // Once more by keys; the mode is chosen with a touch (the mode page has no keys for it).
+        // Once more by keys: Play, arrows to "30 Seconds", Start.
         "720 key space\n"
-        "790 down 0 196 372\n792 up 0 196 372\n"
+        "785 key down\n787 key down\n790 key enter\n"
         "850 key enter\n"
         "890 key d\n900 key f\n910 key j\n920 key k\n"
         "1170 key space\n"

@@ -1,6 +1,6 @@
 // The real program in a real window, used as a person uses it: under a virtual X server the
 // window is clicked with xdotool through title, mode page, a game, game over, play again and back
-// to the title, then played once more by keys, with a screenshot (F12) at each stop checked for
+// to the title, then once more by keys alone, with a screenshot (F12) at each stop checked for
 // the page that must be showing; Escape on the title page ends the program with status 0.
 
 #include <fcntl.h>
@@ -194,7 +194,7 @@ TEST_F(Window, ClickedThroughAGameAndBackThenPlayedByKeys) {
 
     key("space");
     ASSERT_TRUE(shows(Stop::Modes));
-    click(196, 372);
+    for (const char* step : {"Down", "Down", "Return"}) key(step);  // to "30 Seconds"
     ASSERT_TRUE(shows(Stop::StartOverlay));
     key("Return");
     ASSERT_TRUE(overlayGone());

@@ -194,6 +194,32 @@ TEST_F(GamePages, ModeButtonsStartTheirModesAndTheTwelfthGoesBackWithASlide) {
     EXPECT_EQ(runningName(), "PageMain");
 }
 
+TEST_F(GamePages, ArrowsChooseAModeAndEnterStartsIt) {
+    toModePage();
+    PageMode* page = runningPage<PageMode>();
+    struct Step {
+        KeyCode key;
+        int focus;
+    };
+    // The first arrow puts Race (1) in focus; then across to Waves (2), down to Six Lives (4)
+    // and Duel (6), across to Levels (5), up to 30 Seconds (3) and Race; up from the top row
+    // stays.
+    const Step steps[] = {{KeyCode::Down, 1}, {KeyCode::Right, 2}, {KeyCode::Down, 4}, {KeyCode::Down, 6},
+                          {KeyCode::Left, 5}, {KeyCode::Up, 3},    {KeyCode::Up, 1},   {KeyCode::Up, 1}};
+    for (const Step& s : steps) {
+        runner().pressKey(s.key);
+        frames(1);
+        EXPECT_EQ(page->getFocus(), s.focus) << engine::keyName(s.key);
+    }
+    runner().pressKey(KeyCode::Down);
+    frames(1);
+    EXPECT_EQ(page->getFocus(), 3);
+    runner().pressKey(KeyCode::Enter);
+    frames(2);
+    EXPECT_EQ(runningName(), "PageMover");
+    EXPECT_EQ(page_next_gm, gm_timed);
+}
+
 TEST_F(GamePages, ModeButtonsShrinkToNinetyFivePercentAboutTheirContainersCentre) {
     toModePage();
     ZebMenu* button = modeButton(1);
