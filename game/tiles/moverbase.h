@@ -325,6 +325,7 @@ public:
     engine::Layer* effects_layer = nullptr;
     engine::Layer* overlay_layer = nullptr;
     __kora__::hArray<__kora__::hSaveRef, 8> markers{};
+    __kora__::hArray<__kora__::hSaveRef, 8> marker_hides{};  // each marker's wait-hide-pause, reused
     int marker_index = 0;
 
     // HUD

@@ -15,53 +15,13 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/render/Image.h"
 #include "engine/io/FileUtils.h"
+#include "e2e/support/Program.h"
 
 namespace {
 
-/// The program of the same build: tests/test_e2e -> app/blockgrin.
-std::string program() {
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
-    return (self.parent_path().parent_path() / "app" / "blockgrin").string();
-}
-
-struct Result {
-    int status;
-    std::string output;
-};
-
-/// Runs the program with `args` (and `env` before it), output and errors together. Under the
-/// sanitizers the program gets the project's list of driver leaks to ignore.
-Result run(const std::string& args, const std::string& env = "") {
-    std::string suppressions =
-        (std::filesystem::path(BLOCKGRIN_TEST_DATA_DIR).parent_path() / "lsan.supp").string();  // tests/data -> tests
-    std::string command = env + " LSAN_OPTIONS=suppressions='" + suppressions + "':print_suppressions=0 '" + program() +
-                          "' " + args + " 2>&1";
-    Result result{-1, ""};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) result.output += buffer;
-    int raw = pclose(pipe);
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return result;
-}
-
-class ProgramTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = (std::filesystem::temp_directory_path() / ("blockgrin-e2e-" + std::string(info->name()) + "-" +
-                                                         std::to_string(::getpid())))
-                  .string() + "/";
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(dir);
-        engine::AutoreleasePool::instance().drain();  // no frame runs here to drain it
-    }
-    std::string dir;
-};
+using e2e::ProgramTest;
+using e2e::Result;
+using e2e::run;
 
 TEST_F(ProgramTest, SampleRunsHeadlessAndItsScreenshotIsNotBlank) {
     Result r = run("--headless --sample --frames 60 --screenshot 59:" + dir + "out.png --data-dir " + dir + "data");

@@ -107,6 +107,33 @@ TEST_F(SoundOffAtStart, NoMusicUntilTheSoundButtonIsTappedAndTheSwitchIsSaved) {
     EXPECT_FALSE(soundSaved());
 }
 
+struct FrameCase {
+    engine::Size frame;
+    float factor;
+};
+
+// The title page on frames of other shapes.
+class TitleOnFrame : public GamePages, public ::testing::WithParamInterface<FrameCase> {
+protected:
+    TitleOnFrame() : GamePages(GetParam().frame) {}
+};
+
+TEST_P(TitleOnFrame, NarrowScreensGetTheLogoAndTheSmallButtonsAtEightTenths) {
+    seconds(1.0f);
+    const float factor = GetParam().factor;
+    EXPECT_FLOAT_EQ(title()->getChildByTag(2)->getScale(), factor);
+    // The small buttons breathe by 3 % around their size.
+    for (int tag : {11, 13, 14}) {
+        EXPECT_NEAR(title()->getChildByTag(tag)->getScaleX(), factor, 0.04f * factor) << tag;
+        EXPECT_NEAR(title()->getChildByTag(tag)->getScaleY(), factor, 0.04f * factor) << tag;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, TitleOnFrame,
+                         ::testing::Values(FrameCase{engine::Size(720, 1280), 1.0f},
+                                           FrameCase{engine::Size(540, 1280), 0.8f},
+                                           FrameCase{engine::Size(1080, 1920), 1.0f}));
+
 TEST_F(GamePages, GhostLogosAreGoneSixTenthsOfASecondAfterTheyAppear) {
     auto ghosts = [this] {
         int n = 0;
