@@ -115,11 +115,12 @@ std::string encodeUtf8(const std::vector<std::uint32_t>& cps, std::size_t from, 
 
 /// Breaks code points into lines at '\n' and, when `maxWidth` > 0, at the last space before a
 /// line grows wider than it (or before the character that overflows, for one long word).
-/// `advance(i)` is the width character i adds after character i - 1 of the same line.
+/// `advance(i)` is the width character i adds after character i - 1 of the same line. The lines
+/// go into `lines` (emptied first), so that a label keeps one buffer from text to text.
 template <typename Advance>
-std::vector<std::pair<std::size_t, std::size_t>> breakLines(const std::vector<std::uint32_t>& cps, float maxWidth,
-                                                            Advance advance) {
-    std::vector<std::pair<std::size_t, std::size_t>> lines;
+void breakLines(const std::vector<std::uint32_t>& cps, float maxWidth, Advance advance,
+                std::vector<std::pair<std::size_t, std::size_t>>& lines) {
+    lines.clear();
     std::size_t start = 0;
     float width = 0;
     std::size_t lastSpace = std::string::npos;
@@ -149,7 +150,6 @@ std::vector<std::pair<std::size_t, std::size_t>> breakLines(const std::vector<st
         width += add;
     }
     lines.push_back({start, cps.size()});
-    return lines;
 }
 
 // Renders code points [from, to) as one RGBA line, each run of characters in the face that has
@@ -317,7 +317,10 @@ void Label::layout() {
 }
 
 void Label::layoutBitmap() {
-    std::vector<std::uint32_t> cps = decodeUtf8(text_);
+    // The code points and lines live in members, so a label whose text changes every frame
+    // (a score, a distance) settles into no allocation.
+    std::vector<std::uint32_t>& cps = codePoints_;
+    decodeUtf8(text_, cps);
     std::uint32_t firstMissing = 0;
     int missing = 0;
     auto glyphOf = [&](std::uint32_t cp) { return font_->getGlyph(cp); };
@@ -328,7 +331,8 @@ void Label::layoutBitmap() {
         if (!g) return cps[i] == ' ' ? spaceAdvance : 0.0f;
         return g->xAdvance + kern;
     };
-    auto lines = breakLines(cps, maxLineWidth_, advance);
+    auto& lines = lines_;
+    breakLines(cps, maxLineWidth_, advance, lines);
     lineCount_ = int(lines.size());
     for (auto [from, to] : lines) {
         float pen = 0, right = 0;
@@ -402,8 +406,8 @@ void Label::layoutSystem() {
         TTF_SizeUTF8(faceFor(font, fallback, cps[i]), one.c_str(), &w, nullptr);
         return float(w);
     };
-    auto lines = text_.empty() ? std::vector<std::pair<std::size_t, std::size_t>>{}
-                               : breakLines(cps, dimensions_.width, advance);
+    std::vector<std::pair<std::size_t, std::size_t>> lines;
+    if (!text_.empty()) breakLines(cps, dimensions_.width, advance, lines);
     int skip = TTF_FontLineSkip(font);
     std::vector<SDL_Surface*> rendered;
     int widest = 0;
