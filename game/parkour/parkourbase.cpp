@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "engine/actions/Actions.h"
+#include "engine/runtime/Log.h"
 #include "engine/runtime/SceneRunner.h"
 #include "engine/runtime/Touch.h"
 #include "engine/scene/Label.h"
@@ -82,6 +83,9 @@ constexpr float kTestBelow = 1300;   // collision tests stop at the first obstac
 constexpr int kBestGone = 32767;
 constexpr float kDemoStartDelay = 0.7f;
 constexpr int kSpareSprites = 64;
+constexpr float kDecoLength = 1270;              // one decoration sprite
+constexpr float kLanePeriod = 3 * kDecoLength;   // a lane column of three
+constexpr float kSidePeriod = 4 * kDecoLength;   // a side strip of four
 
 // A layer of the canvas size whose own coordinates are its parent's: anchored at its middle,
 // placed at the canvas centre.
@@ -317,7 +321,7 @@ void parkourbase::build_decorations() {
             ZebSprite* s = ZebSprite::create("p6-02.png1");
             const float w = s->getContentSize().width;
             s->setScale(w > 0 ? parkour_chess::__darr[i] / w : 1);
-            s->setPosition(lane_x[i], 1270.0f * static_cast<float>(k) + offset);
+            s->setPosition(lane_x[i], kDecoLength * static_cast<float>(k) + offset);
             s->setBlendFunc(blendfunc_one_one);
             _laneDeco[i]->addChild(s);
             _laneDecoSprite[i][k] = s;
@@ -330,7 +334,7 @@ void parkourbase::build_decorations() {
             const float w = s->getContentSize().width;
             const float scale = w > 0 ? parkour_chess::__darr[4 + side] / w : 1;
             s->setScale(side == 1 ? -scale : scale, scale);
-            s->setPosition(parkour_chess::__xarr[4 + side], 1270.0f * static_cast<float>(k) + offset);
+            s->setPosition(parkour_chess::__xarr[4 + side], kDecoLength * static_cast<float>(k) + offset);
             s->setBlendFunc(blendfunc_one_one);
             _background->addChild(s);
             _sideSprite[side][k] = s;
@@ -443,14 +447,16 @@ void parkourbase::u_point(float dt) {
     _background->setPosition(kWidth / 2, y);
     _board->setPosition(kWidth / 2, y);
 
-    // Decorations that left the screen below go back up: three sprites of 1270 per column.
-    auto wrap = [](engine::Node* s) {
-        if (s->convertToWorldSpace(Vec2(kWidth, kHeight)).y < -10) s->setPositionY(s->getPositionY() + 3810);
+    // Decorations that left the screen below go back up by their column's length: three
+    // sprites of 1270 in a lane, four in a side strip (so that a side strip never shows two
+    // sprites, additively brighter, in one place).
+    auto wrap = [](engine::Node* s, float period) {
+        if (s->convertToWorldSpace(Vec2(kWidth, kHeight)).y < -10) s->setPositionY(s->getPositionY() + period);
     };
     for (auto& column : _laneDecoSprite)
-        for (engine::Node* s : column) wrap(s);
+        for (engine::Node* s : column) wrap(s, kLanePeriod);
     for (auto& column : _sideSprite)
-        for (int k = 0; k < 3; ++k) wrap(column[k]);
+        for (engine::Node* s : column) wrap(s, kSidePeriod);
 
     if (metres > 3000) {
         sway = (sway + 1) % 1024;
@@ -557,6 +563,8 @@ void parkourbase::crash(const parkour_chess& hit) {
 
 void parkourbase::u_gover() {
     if (demo) return;
+    engine::logLine("parkour: the run ended at %d m after %.1f s (%s)", metres, static_cast<double>(time),
+                    metres > kFinishMetres ? "finish" : "crash");
     engine::Layer* holder = engine::Layer::create();
     holder->setContentSize(zeb_vsSize());
     setAp_mm(holder);
@@ -790,16 +798,14 @@ void parkourbase::skip_to(float units) {
     const float y = kHeight / 2 - distance;
     _background->setPosition(kWidth / 2, y);
     _board->setPosition(kWidth / 2, y);
+    auto lift = [units](engine::Node* s, float period) {
+        const float cycles = std::floor((units - s->getPositionY()) / period);
+        if (cycles > 0) s->setPositionY(s->getPositionY() + period * cycles);
+    };
     for (auto& column : _laneDecoSprite)
-        for (engine::Node* s : column) {
-            const float cycles = std::floor((units - s->getPositionY()) / 3810);
-            if (cycles > 0) s->setPositionY(s->getPositionY() + 3810 * cycles);
-        }
+        for (engine::Node* s : column) lift(s, kLanePeriod);
     for (auto& column : _sideSprite)
-        for (int k = 0; k < 3; ++k) {
-            const float cycles = std::floor((units - column[k]->getPositionY()) / 3810);
-            if (cycles > 0) column[k]->setPositionY(column[k]->getPositionY() + 3810 * cycles);
-        }
+        for (engine::Node* s : column) lift(s, kSidePeriod);
     u_ghide();
     u_gshow();
     std::snprintf(_text, sizeof _text, "%d m", metres);

@@ -1,55 +1,21 @@
 #pragma once
-// A launched game on a headless screen with one parkour layer running in its own scene, and
-// helpers that drive it the way a player does (touches in view pixels, keys) or skip ahead.
+// A launched game with the parkour mode opened through the game scene host, and helpers that
+// drive it as a player does (touches in view pixels) or put things on its board.
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <string>
-
-#include "engine/audio/AudioEngine.h"
-#include "engine/io/SettingsStore.h"
-#include "engine/runtime/HeadlessRunner.h"
-#include "engine/runtime/SceneRunner.h"
-#include "game/app/AppDelegate.h"
 #include "game/pages/PageMover.h"
 #include "game/parkour/parkourbase.h"
 #include "game/records/PageData.h"
-#include "zeb/ZebInit.h"
-#include "zeb/ZebScreen.h"
-#include "zeb/scene/ZebScene.h"
-#include "zeb/zebos/desktop/ZebOsDesktop.h"
+#include "game/support/LaunchedGame.h"
 
 namespace parkour_test {
 
-class ParkourGame : public ::testing::Test {
+class ParkourGame : public LaunchedGame {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/blockgrin-parkour-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        engine::SettingsStore::instance().open(dir_ + "/settings.store");
-        PageData::destroyInstance();
-        zeb_initResetForTests();
-        ASSERT_TRUE(app_.launch());
-        runner_.stepFrames(1);
-    }
-    void TearDown() override {
-        runner_.reset();
-        zeb_screenResetForTests();
-        zeb_initResetForTests();
-        PageData::destroyInstance();
-        zeb_osClearRecordedMsgBoxes();
-        std::system(("rm -rf " + dir_).c_str());
-    }
-
     /// The parkour mode opened through the game scene host, as the mode page opens it.
     parkourbase* open() {
         page_next_gm = gm_parkour;
-        runner_.runScene(PageMover::createScene());
-        engine::Scene* scene = engine::SceneRunner::instance().getRunningScene();
-        if (!scene || scene->getChildrenCount() == 0) return nullptr;
-        auto* page = dynamic_cast<PageMover*>(scene->getChildren().front());
+        runner().runScene(PageMover::createScene());
+        auto* page = runningPage<PageMover>();
         return page ? dynamic_cast<parkourbase*>(page->getParkour()) : nullptr;
     }
 
@@ -66,24 +32,15 @@ protected:
     }
 
     /// A point of the layer's canvas in view pixels (y down), for injected touches.
-    engine::Vec2 toView(const parkourbase* game, engine::Vec2 canvas) const {
-        return runner_.glView()->convertDesignToView(game->convertToWorldSpace(canvas));
+    engine::Vec2 toView(const parkourbase* game, engine::Vec2 canvas) {
+        return runner().glView()->convertDesignToView(game->convertToWorldSpace(canvas));
     }
 
-    /// The runner's distance, in board units, at which it stands `metres` metres into the run.
+    /// Board units of `metres` metres of run.
     static float unitsAt(float metres) { return metres * parkour_chess::__unit_per_metre; }
 
-    /// How many times the audio engine was asked to play the effect `file` since the last clear.
-    static int played(const std::string& file) {
-        int n = 0;
-        for (const auto& call : engine::AudioEngine::instance().recorder().calls())
-            if (call.what == "playEffect" && call.file == file) ++n;
-        return n;
-    }
-
-    engine::HeadlessRunner runner_;
-    AppDelegate app_;
-    std::string dir_;
+    /// How many times the effect `file` was played since the last clear.
+    static int played(const std::string& file) { return audioCount("playEffect", file); }
 };
 
 }  // namespace parkour_test
