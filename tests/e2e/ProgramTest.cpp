@@ -162,3 +162,15 @@ TEST_F(ProgramTest, HelpPagesTurnByKeysAndWheelAndEscapeLeaves) {
 }
 
 }  // namespace
+
+// The parkour mode opened from the command line, steered by the built-in player through real
+// drags, runs the whole board: past 10 000 m, where the finish ends it.
+TEST_F(ProgramTest, AutoplayedParkourRunReachesTheFinish) {
+    Result r = run("--headless --size 90x160 --data-dir '" + dir + "' --mode parkour --autoplay --seed 21 --frames 23000");
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::size_t at = r.output.find("parkour: the run ended at ");
+    ASSERT_NE(at, std::string::npos) << r.output;
+    const int metres = std::atoi(r.output.c_str() + at + std::string("parkour: the run ended at ").size());
+    EXPECT_GT(metres, 10000) << r.output.substr(at, 80);
+    EXPECT_NE(r.output.find("(finish)"), std::string::npos) << r.output.substr(at, 80);
+}
