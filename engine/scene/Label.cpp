@@ -421,7 +421,7 @@ void Label::layoutSystem() {
         return float(w);
     };
     std::vector<std::pair<std::size_t, std::size_t>> lines;
-    if (!text_.empty()) breakLines(cps, dimensions_.width, advance, lines);
+    if (!text_.empty()) breakLinesInto(cps, dimensions_.width, advance, lines);
     int skip = TTF_FontLineSkip(font);
     std::vector<SDL_Surface*> rendered;
     int widest = 0;
