@@ -14,6 +14,7 @@
 #include "engine/runtime/SceneRunner.h"
 #include "game/app/AppDelegate.h"
 #include "game/common/Page.h"
+#include "game/pages/PageKit.h"
 #include "game/pages/PageHelp.h"
 #include "game/records/PageData.h"
 #include "game/tiles/moverbase.h"
@@ -87,12 +88,16 @@ protected:
         return out;
     }
 
-    // The back button's centre in view pixels (y down).
-    Vec2 backButtonOnScreen(const PageHelp* help) {
-        const Vec2 at = help->getBackButton()->getPosition();
+    // Where `node`'s centre shows, in view pixels (y down).
+    Vec2 onScreen(const Node* node) {
+        const Vec2 at = node->convertToWorldSpaceAR(Vec2());
         const Size frame = runner().glView()->getFrameSize(), design = zeb_dsSize();
         const float scale = std::max(frame.width / design.width, frame.height / design.height);
         return Vec2(frame.width / 2 + (at.x - design.width / 2) * scale, frame.height / 2 - (at.y - design.height / 2) * scale);
+    }
+    static std::string runningSceneName() {
+        auto* scene = dynamic_cast<ZebScene*>(zeb_sceneGetRunning());
+        return scene ? scene->getSceneName() : "";
     }
 
     AppDelegate app_;
@@ -346,7 +351,7 @@ TEST_F(HelpPage, TwoFastBackTapsChangeTheSceneOnce) {
     ZebScene* helpScene = help->getZebScene();
     ASSERT_NE(helpScene, nullptr);
     EXPECT_STREQ(helpScene->getSceneName(), "PageHelp");
-    const Vec2 at = backButtonOnScreen(help);
+    const Vec2 at = onScreen(help->getBackButton());
     int changes = 0;
     engine::Scene* last = zeb_sceneGetRunning();
     runner().tap(1, at.x, at.y);
@@ -356,10 +361,26 @@ TEST_F(HelpPage, TwoFastBackTapsChangeTheSceneOnce) {
         if (zeb_sceneGetRunning() != last) ++changes, last = zeb_sceneGetRunning();
     }
     EXPECT_EQ(changes, 1);
-    auto* title = dynamic_cast<ZebScene*>(zeb_sceneGetRunning());
-    ASSERT_NE(title, nullptr);
-    EXPECT_STRNE(title->getSceneName(), "PageHelp");
-    EXPECT_EQ(zeb_sceneGetSceneStackString().find("PageHelp"), std::string::npos);
+    EXPECT_EQ(runningSceneName(), "PageMain");
+    EXPECT_EQ(zeb_sceneGetSceneStackString(), "PageMain");
+}
+
+TEST_F(HelpPage, TheTitlePagesHelpButtonOpensItAndBackReturns) {
+    runner().stepFrames(90);
+    ASSERT_EQ(runningSceneName(), "PageMain");
+    Node* title = zeb_sceneGetRunning()->getChildren().front();
+    ZebMenu* help = page_findButton(title, 10);
+    ASSERT_NE(help, nullptr);
+    const Vec2 at = onScreen(help);
+    runner().tap(1, at.x, at.y);
+    runner().stepFrames(3);
+    ASSERT_EQ(runningSceneName(), "PageHelp");
+    ASSERT_NE(page(), nullptr);
+    runner().stepFrames(10);
+    const Vec2 back = onScreen(page()->getBackButton());
+    runner().tap(1, back.x, back.y);
+    runner().stepFrames(3);
+    EXPECT_EQ(runningSceneName(), "PageMain");
 }
 
 TEST_F(HelpPage, OpeningAndLeavingFiftyTimesLeavesNoEngineObjects) {

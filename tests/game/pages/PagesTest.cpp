@@ -288,6 +288,9 @@ TEST_F(GamePages, GameSceneArrangements) {
     page = runningPage<PageMover>();
     EXPECT_EQ(page->getBoard(), nullptr);
     EXPECT_TRUE(findAll<moverbase>(page).empty());
+    ASSERT_NE(page->getParkour(), nullptr);
+    EXPECT_EQ(page->getParkour()->getParent(), page);
+    EXPECT_EQ(page->getParkour()->getPosition(), zeb_vsAt(0.5f, 0.5f));
 }
 
 TEST_F(GamePages, EveryEntryOfTheGameSceneAsksForAnAdOnce) {
