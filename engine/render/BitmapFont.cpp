@@ -78,6 +78,12 @@ std::string directoryOf(const std::string& path) {
 
 std::vector<std::uint32_t> decodeUtf8(std::string_view text) {
     std::vector<std::uint32_t> out;
+    decodeUtf8(text, out);
+    return out;
+}
+
+void decodeUtf8(std::string_view text, std::vector<std::uint32_t>& out) {
+    out.clear();
     out.reserve(text.size());
     std::size_t i = 0, n = text.size();
     while (i < n) {
@@ -107,7 +113,7 @@ std::vector<std::uint32_t> decodeUtf8(std::string_view text) {
         out.push_back(cp);
         i += extra + 1;
     }
-    return out;
+    return;
 }
 
 BitmapFont* BitmapFont::load(const std::string& fntFile) {

@@ -115,11 +115,12 @@ std::string encodeUtf8(const std::vector<std::uint32_t>& cps, std::size_t from, 
 
 /// Breaks code points into lines at '\n' and, when `maxWidth` > 0, at the last space before a
 /// line grows wider than it (or before the character that overflows, for one long word).
-/// `advance(i)` is the width character i adds after character i - 1 of the same line.
+/// `advance(i)` is the width character i adds after character i - 1 of the same line. The lines
+/// go into `lines` as [from, to) ranges (emptied first; it keeps its room).
 template <typename Advance>
-std::vector<std::pair<std::size_t, std::size_t>> breakLines(const std::vector<std::uint32_t>& cps, float maxWidth,
-                                                            Advance advance) {
-    std::vector<std::pair<std::size_t, std::size_t>> lines;
+void breakLinesInto(const std::vector<std::uint32_t>& cps, float maxWidth, Advance advance,
+                    std::vector<std::pair<std::size_t, std::size_t>>& lines) {
+    lines.clear();
     std::size_t start = 0;
     float width = 0;
     std::size_t lastSpace = std::string::npos;
@@ -149,6 +150,13 @@ std::vector<std::pair<std::size_t, std::size_t>> breakLines(const std::vector<st
         width += add;
     }
     lines.push_back({start, cps.size()});
+}
+
+template <typename Advance>
+std::vector<std::pair<std::size_t, std::size_t>> breakLines(const std::vector<std::uint32_t>& cps, float maxWidth,
+                                                            Advance advance) {
+    std::vector<std::pair<std::size_t, std::size_t>> lines;
+    breakLinesInto(cps, maxWidth, advance, lines);
     return lines;
 }
 
@@ -317,7 +325,16 @@ void Label::layout() {
 }
 
 void Label::layoutBitmap() {
-    std::vector<std::uint32_t> cps = decodeUtf8(text_);
+    // Scratch kept by the label, so a label whose text changes every frame allocates nothing;
+    // room for a short text up front, so a counter gaining a digit does not allocate either.
+    constexpr std::size_t kShortText = 16;
+    if (codepoints_.capacity() < kShortText) {
+        codepoints_.reserve(kShortText);
+        quads_.reserve(kShortText);
+        quadPages_.reserve(kShortText);
+    }
+    std::vector<std::uint32_t>& cps = codepoints_;
+    decodeUtf8(text_, cps);
     std::uint32_t firstMissing = 0;
     int missing = 0;
     auto glyphOf = [&](std::uint32_t cp) { return font_->getGlyph(cp); };
@@ -328,7 +345,8 @@ void Label::layoutBitmap() {
         if (!g) return cps[i] == ' ' ? spaceAdvance : 0.0f;
         return g->xAdvance + kern;
     };
-    auto lines = breakLines(cps, maxLineWidth_, advance);
+    std::vector<std::pair<std::size_t, std::size_t>>& lines = lineRanges_;
+    breakLinesInto(cps, maxLineWidth_, advance, lines);
     lineCount_ = int(lines.size());
     for (auto [from, to] : lines) {
         float pen = 0, right = 0;
@@ -402,8 +420,8 @@ void Label::layoutSystem() {
         TTF_SizeUTF8(faceFor(font, fallback, cps[i]), one.c_str(), &w, nullptr);
         return float(w);
     };
-    auto lines = text_.empty() ? std::vector<std::pair<std::size_t, std::size_t>>{}
-                               : breakLines(cps, dimensions_.width, advance);
+    std::vector<std::pair<std::size_t, std::size_t>> lines;
+    if (!text_.empty()) breakLinesInto(cps, dimensions_.width, advance, lines);
     int skip = TTF_FontLineSkip(font);
     std::vector<SDL_Surface*> rendered;
     int widest = 0;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/render/BlendFunc.h"
@@ -99,6 +100,8 @@ private:
     Size dimensions_;
     int lineCount_ = 0;
     std::vector<float> lineWidths_;
+    std::vector<std::uint32_t> codepoints_;                      // layout scratch
+    std::vector<std::pair<std::size_t, std::size_t>> lineRanges_;  // layout scratch
     BlendFunc blend_ = BlendFunc::premultiplied();
 
     std::vector<Quad> quads_;      // content space

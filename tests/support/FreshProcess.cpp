@@ -29,6 +29,7 @@
 #include "zeb/zebos/desktop/ZebOsDesktop.h"
 #endif
 #ifdef BLOCKGRIN_TEST_LINKS_GAME
+#include "game/pages/PageHelp.h"
 #include "game/records/PageData.h"
 #endif
 
@@ -42,6 +43,7 @@ namespace test_state {
 void resetProcessState() {
 #ifdef BLOCKGRIN_TEST_LINKS_GAME
     PageData::destroyInstance();  // records, reloaded from the settings store on next use
+    PageHelp::setDemoBuilder(nullptr);  // the help pages build the game's own demos
 #endif
 
     // kora: the node timer and the sound node it keeps belong to the scene runner (its
