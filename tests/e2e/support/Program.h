@@ -99,7 +99,7 @@ inline std::vector<Probe> probesOf(Stop stop) {
         case Stop::StartOverlay:
             return {{0.278f, 0.922f, Shade::Green}, {0.694f, 0.961f, Shade::Green}, {0.139f, 0.547f, Shade::Dark}};
         case Stop::GameOver:
-            return {{0.278f, 0.750f, Shade::Green}, {0.083f, 0.805f, Shade::Green},
+            return {{0.250f, 0.750f, Shade::Green}, {0.083f, 0.805f, Shade::Green},
                     {0.833f, 0.750f, Shade::Dark}, {0.917f, 0.805f, Shade::Dark}};
     }
     return {};
