@@ -118,11 +118,15 @@ void saveScreenshot(Renderer& renderer) {
         file = folder / ("blockgrin-" + std::to_string(n) + ".png");
         if (!std::filesystem::exists(file, error)) break;
     }
+    // Written beside its place and renamed, so that the file appears only once it is whole.
+    const std::string part = file.string() + ".part.png";
     Image* image = renderer.captureWindow();
-    if (image && image->saveToFile(file.string()))
+    if (image && image->saveToFile(part) && std::rename(part.c_str(), file.c_str()) == 0) {
         report("screenshot saved to \"" + file.string() + "\"");
-    else
+    } else {
+        std::remove(part.c_str());
         report("the screenshot could not be saved to \"" + file.string() + "\"");
+    }
 }
 
 // The build writes the resource tree to build/res, beside build/app where the program lives. Unless

@@ -6,12 +6,13 @@
 #include <cstring>
 
 #include "engine/runtime/EventDispatcher.h"
-#include "engine/runtime/EventListenerTouchAllAtOnce.h"
+#include "engine/runtime/EventListenerTouchOneByOne.h"
 #include "engine/runtime/SceneRunner.h"
 #include "engine/runtime/Touch.h"
 #include "game/app/AppDelegate.h"
 #include "game/common/Page.h"
 #include "game/pages/PageMover.h"
+#include "game/parkour/parkour_autoplay.h"
 #include "game/tiles/autoplay.h"
 #include "game/tiles/moverbase.h"
 #include "kora/hRand.h"
@@ -29,7 +30,7 @@ struct ModeName {
 const ModeName kModes[] = {
     {"gm_race", gm_race},       {"gm_wave", gm_wave},         {"gm_timed", gm_timed},     {"gm_lives", gm_lives},
     {"gm_levels", gm_levels},   {"gm_duel", gm_duel},         {"gm_reverse", gm_reverse}, {"gm_blackout", gm_blackout},
-    {"gm_colours", gm_colours}, {"gm_ice", gm_ice},
+    {"gm_colours", gm_colours}, {"gm_ice", gm_ice},         {"gm_parkour", gm_parkour},
 };
 
 bool parseCount(const char* text, long low, long high, long& out) {
@@ -55,12 +56,17 @@ public:
     void attach() {
         engine::EventDispatcher* dispatcher = engine::SceneRunner::instance().getEventDispatcher();
         if (!dispatcher || !file_) return;
-        auto* listener = engine::EventListenerTouchAllAtOnce::create();
-        listener->onTouchesBegan = [this](const std::vector<engine::Touch*>& t, engine::Event*) { write("down", t); };
-        listener->onTouchesMoved = [this](const std::vector<engine::Touch*>& t, engine::Event*) { write("move", t); };
-        listener->onTouchesEnded = [this](const std::vector<engine::Touch*>& t, engine::Event*) { write("up", t); };
-        listener->onTouchesCancelled = [this](const std::vector<engine::Touch*>& t, engine::Event*) { write("up", t); };
-        // Ahead of every other listener, so the touch is written as it arrived.
+        // One touch at a time, claiming without swallowing, ahead of every other listener: it
+        // sees each touch as it arrives, also those a button then claims for itself.
+        auto* listener = engine::EventListenerTouchOneByOne::create();
+        listener->setSwallowTouches(false);
+        listener->onTouchBegan = [this](engine::Touch* t, engine::Event*) {
+            write("down", t);
+            return true;
+        };
+        listener->onTouchMoved = [this](engine::Touch* t, engine::Event*) { write("move", t); };
+        listener->onTouchEnded = [this](engine::Touch* t, engine::Event*) { write("up", t); };
+        listener->onTouchCancelled = [this](engine::Touch* t, engine::Event*) { write("up", t); };
         dispatcher->addEventListenerWithFixedPriority(listener, -1000000);
     }
     static std::uint32_t& h_seed() {
@@ -69,12 +75,13 @@ public:
     }
 
 private:
-    void write(const char* kind, const std::vector<engine::Touch*>& touches) {
-        const unsigned long long frame = engine::SceneRunner::instance().getFrameCount();
-        for (const engine::Touch* t : touches) {
-            const engine::Vec2 at = t->getLocationInView();
-            std::fprintf(file_, "%llu %s %d %.3f %.3f\n", frame, kind, t->getId(), static_cast<double>(at.x), static_cast<double>(at.y));
-        }
+    void write(const char* kind, const engine::Touch* t) {
+        // A script's touch goes in before its frame; the built-in player's go out inside the
+        // frame, which the runner has counted already.
+        unsigned long long frame = engine::SceneRunner::instance().getFrameCount();
+        if (tile_autoplayer::delivering() && frame > 0) --frame;
+        const engine::Vec2 at = t->getLocationInView();
+        std::fprintf(file_, "%llu %s %d %.3f %.3f\n", frame, kind, t->getId(), static_cast<double>(at.x), static_cast<double>(at.y));
         std::fflush(file_);
     }
     std::FILE* file_ = nullptr;
@@ -178,8 +185,10 @@ const char* GameOptions::usage() {
     return "Game options:\n"
            "  --seed N            the random state before the first scene (replays a run)\n"
            "  --mode NAME         open a mode's board: gm_race, gm_wave, gm_timed, gm_lives, gm_levels,\n"
-           "                      gm_duel, gm_reverse, gm_blackout, gm_colours, gm_ice (gm_ optional)\n"
-           "  --autoplay          a built-in player starts the game and taps the black tiles\n"
+           "                      gm_duel, gm_reverse, gm_blackout, gm_colours, gm_ice, gm_parkour\n"
+           "                      (gm_ optional)\n"
+           "  --autoplay          a built-in player starts the game and taps the black tiles (in\n"
+           "                      parkour it steers the runner by dragging)\n"
            "  --autoplay-miss N   the player skips its N-th tile and every N-th after it\n"
            "  --record FILE       write the run's touches in the --input format (the seed is printed)\n"
            "  --heartbeat-url URL send the heartbeat to this http(s) endpoint instead of the build's\n"
@@ -206,6 +215,7 @@ void blockgrin_applyGameOptions() {
         tile_autoplayer::Settings settings;
         settings.miss_every = options.autoplayMiss;
         tile_autoplayer::install(settings);
+        parkour_autoplayer::install();
     }
 }
 

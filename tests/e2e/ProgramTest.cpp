@@ -122,4 +122,55 @@ TEST_F(ProgramTest, NoDisplayWithoutHeadlessSaysSo) {
     EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
 }
 
+// A player opens the help pages from the title page, turns through all eleven with the arrow keys
+// and the wheel, and leaves with Escape: each screenshot shows the card of its mode (its heading
+// in the mode's colour), the last one the title page again.
+TEST_F(ProgramTest, HelpPagesTurnByKeysAndWheelAndEscapeLeaves) {
+    const std::uint32_t heading[11] = {0xE53935, 0x1E88E5, 0xFB8C00, 0xD81B60, 0x8E24AA, 0x3949AB,
+                                       0x00897B, 0x455A64, 0x43A047, 0x6D4C41, 0x00ACC1};
+    std::ofstream script(dir + "help.txt");
+    script << "100 down 0 360 755\n103 up 0 360 755\n";  // the title page's help button
+    std::string shots;
+    for (int page = 0; page < 11; ++page) {
+        const int frame = 160 + page * 50;
+        if (page > 0) script << frame << (page % 3 == 0 ? " wheel 0 -1\n" : " key right\n");
+        shots += " --screenshot " + std::to_string(frame + 45) + ":" + dir + "page" + std::to_string(page) + ".png";
+    }
+    script << "720 key escape\n";
+    script.close();
+    Result r = run("--headless --frames 760 --input " + dir + "help.txt" + shots + " --screenshot 755:" + dir +
+                   "back.png --data-dir " + dir + "data");
+    ASSERT_EQ(r.status, 0) << r.output;
+    // A pixel of the card's heading, right of its title.
+    auto headingAt = [](const std::string& file) {
+        engine::RefPtr<engine::Image> image(engine::Image::create());
+        return image->initWithImageFile(file) ? image->pixelAt(590, 170) : 0u;
+    };
+    // `pixel` packs r | g << 8 | b << 16, `rgb` is written 0xRRGGBB.
+    auto near = [](std::uint32_t pixel, std::uint32_t rgb) {
+        for (int channel = 0; channel < 3; ++channel) {
+            const int got = int((pixel >> (8 * channel)) & 0xFF), want = int((rgb >> (16 - 8 * channel)) & 0xFF);
+            if (std::abs(got - want) > 16) return false;
+        }
+        return true;
+    };
+    for (int page = 0; page < 11; ++page) {
+        const std::uint32_t got = headingAt(dir + "page" + std::to_string(page) + ".png");
+        EXPECT_TRUE(near(got, heading[page])) << "page " << page << ": " << std::hex << got;
+    }
+    for (std::uint32_t colour : heading) EXPECT_FALSE(near(headingAt(dir + "back.png"), colour));
+}
+
 }  // namespace
+
+// The parkour mode opened from the command line, steered by the built-in player through real
+// drags, runs the whole board: past 10 000 m, where the finish ends it.
+TEST_F(ProgramTest, AutoplayedParkourRunReachesTheFinish) {
+    Result r = run("--headless --size 90x160 --data-dir '" + dir + "' --mode parkour --autoplay --seed 21 --frames 23000");
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::size_t at = r.output.find("parkour: the run ended at ");
+    ASSERT_NE(at, std::string::npos) << r.output;
+    const int metres = std::atoi(r.output.c_str() + at + std::string("parkour: the run ended at ").size());
+    EXPECT_GT(metres, 10000) << r.output.substr(at, 80);
+    EXPECT_NE(r.output.find("(finish)"), std::string::npos) << r.output.substr(at, 80);
+}

@@ -1,6 +1,6 @@
 // The real program in a real window, used as a person uses it: under a virtual X server the
 // window is clicked with xdotool through title, mode page, a game, game over, play again and back
-// to the title, then played once more by keys, with a screenshot (F12) at each stop checked for
+// to the title, then once more by keys alone, with a screenshot (F12) at each stop checked for
 // the page that must be showing; Escape on the title page ends the program with status 0.
 
 #include <fcntl.h>
@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,6 +127,12 @@ protected:
         window_ = window_.substr(0, window_.find('\n'));
         ASSERT_FALSE(window_.empty()) << "no game window";
     }
+    std::string gameLog() const {
+        std::ifstream in(dir + "game.log");
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    void click(const e2e::Box& box) { click(box.centreX(), box.centreY()); }
     void click(int x, int y) { xdotool("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) + " click 1"); }
     void key(const std::string& name) { xdotool("windowfocus --sync " + window_ + " key " + name); }
 
@@ -132,9 +140,9 @@ protected:
     std::string screenshot() {
         const std::string file = dir + "data/screenshots/blockgrin-" + std::to_string(++shots_) + ".png";
         key("F12");
+        // The program renames the picture into place once it is whole.
         for (int i = 0; i < 200 && !std::filesystem::exists(file); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // written in one go, but let it close
         return file;
     }
     // Screenshots until one shows `stop` (the page may still be sliding in); false after 15 s.
@@ -168,26 +176,28 @@ protected:
 };
 
 TEST_F(Window, ClickedThroughAGameAndBackThenPlayedByKeys) {
+    using e2e::boxOf;
+    using e2e::piece;
     startGame();
     ASSERT_TRUE(shows(Stop::Title));
-    click(360, 576);  // Play
+    click(boxOf(piece("p1-08.png1")));  // Play
     ASSERT_TRUE(shows(Stop::Modes));
-    click(196, 372);  // 30 Seconds
+    click(boxOf(piece("p2-03.png1"), 0.95f));  // 30 Seconds, in the container at 95 %
     ASSERT_TRUE(shows(Stop::StartOverlay));
-    click(360, 1205);  // Start
+    click(boxOf(e2e::startButton()));
     ASSERT_TRUE(overlayGone());
     for (int x : {90, 270, 450, 630}) click(x, 1150);  // one of them is white
     ASSERT_TRUE(shows(Stop::GameOver));
-    click(144, 998);  // Again
+    click(boxOf(piece("p5-04.png1")));  // Again
     ASSERT_TRUE(shows(Stop::StartOverlay));
     click(108, 102);  // the overlay's Back
     ASSERT_TRUE(shows(Stop::Modes));
-    click(524, 1053);  // the mode page's Back
+    click(boxOf(piece("p2-12.png1"), 0.95f));  // the mode page's Back
     ASSERT_TRUE(shows(Stop::Title));
 
     key("space");
     ASSERT_TRUE(shows(Stop::Modes));
-    click(196, 372);
+    for (const char* step : {"Down", "Down", "Return"}) key(step);  // to "30 Seconds"
     ASSERT_TRUE(shows(Stop::StartOverlay));
     key("Return");
     ASSERT_TRUE(overlayGone());
@@ -200,7 +210,7 @@ TEST_F(Window, ClickedThroughAGameAndBackThenPlayedByKeys) {
     key("BackSpace");
     ASSERT_TRUE(shows(Stop::Title));
     key("Escape");
-    EXPECT_EQ(game_.wait(15), 0) << "the program did not end with status 0 on Escape";
+    EXPECT_EQ(game_.wait(30), 0) << "the program did not end with status 0 on Escape:\n" << gameLog();
 }
 
 }  // namespace

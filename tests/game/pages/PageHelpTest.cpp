@@ -14,7 +14,9 @@
 #include "engine/runtime/SceneRunner.h"
 #include "game/app/AppDelegate.h"
 #include "game/common/Page.h"
+#include "game/pages/PageKit.h"
 #include "game/pages/PageHelp.h"
+#include "game/parkour/parkourbase.h"
 #include "game/records/PageData.h"
 #include "game/tiles/moverbase.h"
 #include "support/FreshProcess.h"
@@ -87,12 +89,16 @@ protected:
         return out;
     }
 
-    // The back button's centre in view pixels (y down).
-    Vec2 backButtonOnScreen(const PageHelp* help) {
-        const Vec2 at = help->getBackButton()->getPosition();
+    // Where `node`'s centre shows, in view pixels (y down).
+    Vec2 onScreen(const Node* node) {
+        const Vec2 at = node->convertToWorldSpaceAR(Vec2());
         const Size frame = runner().glView()->getFrameSize(), design = zeb_dsSize();
         const float scale = std::max(frame.width / design.width, frame.height / design.height);
         return Vec2(frame.width / 2 + (at.x - design.width / 2) * scale, frame.height / 2 - (at.y - design.height / 2) * scale);
+    }
+    static std::string runningSceneName() {
+        auto* scene = dynamic_cast<ZebScene*>(zeb_sceneGetRunning());
+        return scene ? scene->getSceneName() : "";
     }
 
     AppDelegate app_;
@@ -173,6 +179,47 @@ TEST_F(HelpPage, EveryTilePageDemonstratesItsOwnMode) {
         EXPECT_EQ(board->getParent()->getParent()->getParent(), help->getPager()->getPage(i));
         EXPECT_GT(board->score, 0);
     }
+}
+
+// The parkour page shows the self-playing runner in its window; paged away it stands still, and it
+// runs on when its page is back.
+TEST_F(HelpPage, TheParkourPageShowsTheRunnerPlayingByItself) {
+    PageHelp* help = open();
+    auto* window = dynamic_cast<ZebScrollView*>(help->getDemo(gm_parkour));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getParent(), help->getPager()->getPage(gm_parkour));
+    EXPECT_FALSE(window->isTouchEnabled());
+    auto runner_in = [window]() -> parkourbase* {
+        for (Node* shown : window->getContainer()->getChildren())
+            if (auto* run = dynamic_cast<parkourbase*>(shown)) return run;
+        return nullptr;
+    };
+    runner().stepFrames(120);
+    parkourbase* run = runner_in();
+    ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(run->demo);
+    EXPECT_TRUE(run->running);
+    EXPECT_GT(run->distance, 0);
+
+    // To the parkour page and on past it: its demo is paused with the layer it shows.
+    for (int i = 0; i < gm_parkour + 1; ++i) {
+        help->turnPage(1);
+        runner().stepFrames(35);
+    }
+    ASSERT_EQ(help->getPager()->getPageCurrent(), gm_parkour + 1);
+    run = runner_in();
+    ASSERT_NE(run, nullptr);
+    const float distance = run->distance;
+    runner().stepFrames(120);
+    EXPECT_EQ(runner_in(), run);
+    EXPECT_EQ(run->distance, distance);
+
+    help->turnPage(-1);
+    runner().stepFrames(120);
+    // It ran on, or crashed and made way for a fresh runner.
+    parkourbase* now = runner_in();
+    ASSERT_NE(now, nullptr);
+    EXPECT_TRUE(now != run || now->distance > distance);
 }
 
 // A paused preview stands still until its page comes back into view.
@@ -346,7 +393,7 @@ TEST_F(HelpPage, TwoFastBackTapsChangeTheSceneOnce) {
     ZebScene* helpScene = help->getZebScene();
     ASSERT_NE(helpScene, nullptr);
     EXPECT_STREQ(helpScene->getSceneName(), "PageHelp");
-    const Vec2 at = backButtonOnScreen(help);
+    const Vec2 at = onScreen(help->getBackButton());
     int changes = 0;
     engine::Scene* last = zeb_sceneGetRunning();
     runner().tap(1, at.x, at.y);
@@ -356,10 +403,26 @@ TEST_F(HelpPage, TwoFastBackTapsChangeTheSceneOnce) {
         if (zeb_sceneGetRunning() != last) ++changes, last = zeb_sceneGetRunning();
     }
     EXPECT_EQ(changes, 1);
-    auto* title = dynamic_cast<ZebScene*>(zeb_sceneGetRunning());
-    ASSERT_NE(title, nullptr);
-    EXPECT_STRNE(title->getSceneName(), "PageHelp");
-    EXPECT_EQ(zeb_sceneGetSceneStackString().find("PageHelp"), std::string::npos);
+    EXPECT_EQ(runningSceneName(), "PageMain");
+    EXPECT_EQ(zeb_sceneGetSceneStackString(), "PageMain");
+}
+
+TEST_F(HelpPage, TheTitlePagesHelpButtonOpensItAndBackReturns) {
+    runner().stepFrames(90);
+    ASSERT_EQ(runningSceneName(), "PageMain");
+    Node* title = zeb_sceneGetRunning()->getChildren().front();
+    ZebMenu* help = page_findButton(title, 10);
+    ASSERT_NE(help, nullptr);
+    const Vec2 at = onScreen(help);
+    runner().tap(1, at.x, at.y);
+    runner().stepFrames(3);
+    ASSERT_EQ(runningSceneName(), "PageHelp");
+    ASSERT_NE(page(), nullptr);
+    runner().stepFrames(10);
+    const Vec2 back = onScreen(page()->getBackButton());
+    runner().tap(1, back.x, back.y);
+    runner().stepFrames(3);
+    EXPECT_EQ(runningSceneName(), "PageMain");
 }
 
 TEST_F(HelpPage, OpeningAndLeavingFiftyTimesLeavesNoEngineObjects) {

@@ -19,6 +19,7 @@
 #include "zeb/ZebScreen.h"
 #include "zeb/scene/ZebScrollView.h"
 #include "zeb/scene/ZebSprite.h"
+#include "zeb/zebos/desktop/ZebOsDesktop.h"
 
 namespace {
 
@@ -193,6 +194,32 @@ TEST_F(GamePages, ModeButtonsStartTheirModesAndTheTwelfthGoesBackWithASlide) {
     EXPECT_EQ(runningName(), "PageMain");
 }
 
+TEST_F(GamePages, ArrowsChooseAModeAndEnterStartsIt) {
+    toModePage();
+    PageMode* page = runningPage<PageMode>();
+    struct Step {
+        KeyCode key;
+        int focus;
+    };
+    // The first arrow puts Race (1) in focus; then across to Waves (2), down to Six Lives (4)
+    // and Duel (6), across to Levels (5), up to 30 Seconds (3) and Race; up from the top row
+    // stays.
+    const Step steps[] = {{KeyCode::Down, 1}, {KeyCode::Right, 2}, {KeyCode::Down, 4}, {KeyCode::Down, 6},
+                          {KeyCode::Left, 5}, {KeyCode::Up, 3},    {KeyCode::Up, 1},   {KeyCode::Up, 1}};
+    for (const Step& s : steps) {
+        runner().pressKey(s.key);
+        frames(1);
+        EXPECT_EQ(page->getFocus(), s.focus) << engine::keyName(s.key);
+    }
+    runner().pressKey(KeyCode::Down);
+    frames(1);
+    EXPECT_EQ(page->getFocus(), 3);
+    runner().pressKey(KeyCode::Enter);
+    frames(2);
+    EXPECT_EQ(runningName(), "PageMover");
+    EXPECT_EQ(page_next_gm, gm_timed);
+}
+
 TEST_F(GamePages, ModeButtonsShrinkToNinetyFivePercentAboutTheirContainersCentre) {
     toModePage();
     ZebMenu* button = modeButton(1);
@@ -261,6 +288,24 @@ TEST_F(GamePages, GameSceneArrangements) {
     page = runningPage<PageMover>();
     EXPECT_EQ(page->getBoard(), nullptr);
     EXPECT_TRUE(findAll<moverbase>(page).empty());
+    ASSERT_NE(page->getParkour(), nullptr);
+    EXPECT_EQ(page->getParkour()->getParent(), page);
+    EXPECT_EQ(page->getParkour()->getPosition(), zeb_vsAt(0.5f, 0.5f));
+}
+
+TEST_F(GamePages, EveryEntryOfTheGameSceneAsksForAnAdOnce) {
+    // The ad decision reads the clock once per request; nothing else in these frames does.
+    int clockReads = 0;
+    zeb_osSetNowSecFunction([&clockReads] {
+        ++clockReads;
+        return 1.0e9;
+    });
+    for (game_mode mode : {gm_race, gm_race, gm_duel}) {
+        const int before = clockReads;
+        openMode(mode);
+        frames(30);
+        EXPECT_EQ(clockReads - before, 1) << mode;
+    }
 }
 
 TEST_F(GamePages, KeysStartTapAndLeaveAGame) {
