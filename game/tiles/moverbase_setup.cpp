@@ -397,7 +397,8 @@ void moverbase::pressBack() {
 void moverbase::u_refresh() {
     using namespace engine;
     const float left = time_allow - time_used;
-    if (time_allow > 0.002f && left > 0.002f && left < 3 && !preview) showTimeWarning();
+    // Only while the clock runs: a game that ended with seconds left must not keep ticking.
+    if (time_allow > 0.002f && left > 0.002f && left < 3 && !preview && running && !over) showTimeWarning();
     if (time_bar && time_bar->isVisible() && time_allow > 0) time_bar->setPercentage(std::max(0.0f, left) * 100 / time_allow);
     if (count_bar && step != 0 && (mode == gm_race || mode == gm_levels))
         count_bar->setPercentage(static_cast<float>(stage_count) * 100 / static_cast<float>(step));
