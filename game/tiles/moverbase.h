@@ -211,6 +211,8 @@ public:
     // ---- Play loop (moverbase_play.cpp) ----------------------------------------------------------
     void onEnter() override;
     void onExit() override;
+    /// Leaving the node tree for good also ends the auto player (moverbase_demo.cpp).
+    void cleanup() override;
     void update(float dt) override;
     void u_bprop(bool faster);
     void u_uprop(float dt);
