@@ -22,6 +22,8 @@
 #include "zeb/platform/ZebSheet.h"
 #include "zeb/platform/ZebText.h"
 #include "zeb/publish/ZebAd.h"
+#include "zeb/publish/ZebCallback.h"
+#include "zeb/publish/ZebHeartBeat.h"
 #include "zeb/scene/ZebPlayer.h"
 #include "zeb/scene/ZebScene.h"
 #include "zeb/zebos/desktop/ZebOsDesktop.h"
@@ -60,8 +62,16 @@ void resetProcessState() {
     zeb_iniResetForTests();
     zeb_fileClearDirCache();
     zeb_adResetForTests();
+    ZEB_AD_INFO::resetForTests();  // reloaded from the settings store on next use
+    zeb_promoteList().clear();
+    zeb_httpResetForTests();       // the build's endpoint, switched on
+    zeb_callbackResetForTests();   // the publishing values registered again on next use
     zeb_osClearRecordedMsgBoxes();
     zeb_osClearRecordedOpenedURLs();
+    zeb_osClearRecordedDialogs();
+    zeb_osSetDialogAnswerFunction(nullptr);
+    zeb_osSetOpenURLFunction(nullptr);
+    zeb_osResetAppFactsForTests();  // the build's app id, title and version
     zeb_osSetLogHook(nullptr);
     zeb_osSetNowSecFunction(nullptr);
     zeb_setNewestSceneForMenu(nullptr);  // the scene a button's tap must belong to

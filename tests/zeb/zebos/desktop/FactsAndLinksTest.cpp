@@ -9,6 +9,7 @@
 
 #include "engine/io/FileUtils.h"
 #include "support/Files.h"
+#include "support/FreshProcess.h"
 #include "zeb/platform/ZebText.h"
 #include "zeb/zebos/ZebOs.h"
 #include "zeb/zebos/desktop/ZebOsDesktop.h"
@@ -39,20 +40,15 @@ TEST(ZebOsLinks, OnlyWebLinksWithAHostAreOpened) {
     EXPECT_EQ(zeb_osRecordedOpenedURLs(), std::vector<std::string>{"https://example.com/dev"});
 }
 
-class DeviceFacts : public ::testing::Test {
+class DeviceFacts : public test_state::FreshProcess {
 protected:
+    DeviceFacts() : FreshProcess(std::nullopt) {}
     void SetUp() override {
-        char pattern[] = "/tmp/blockgrin-facts-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        saved_ = engine::FileUtils::instance().getWritablePath();
-        engine::FileUtils::instance().setWritablePath(dir_);
+        FreshProcess::SetUp();
+        setWritablePath(data().path());
+        dir_ = data().path();
     }
-    void TearDown() override {
-        engine::FileUtils::instance().setWritablePath(saved_);
-        std::system(("rm -rf '" + dir_ + "'").c_str());
-    }
-    std::string dir_, saved_;
+    std::string dir_;
 };
 
 TEST_F(DeviceFacts, DeviceIdIsRandomAndKeptInTheDataFolder) {
