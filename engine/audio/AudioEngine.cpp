@@ -1,5 +1,7 @@
 #include "engine/audio/AudioEngine.h"
 
+#include <sys/stat.h>
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
@@ -67,10 +69,29 @@ void AudioEngine::record(const char* what, const std::string& file, unsigned id,
     recorder_.record(call);
 }
 
-std::string AudioEngine::resolve(const std::string& file, const char* what) {
-    std::string path = FileUtils::instance().fullPathForFilename(file);
-    if (path.empty()) SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "audio: %s: file '%s' not found", what, file.c_str());
-    return path;
+const std::string& AudioEngine::resolve(const std::string& file, const char* what) {
+    static const std::string none;
+    const FileUtils& files = FileUtils::instance();
+    if (files.getSearchPaths() != resolvedRoots_) {
+        resolved_.clear();
+        resolvedRoots_ = files.getSearchPaths();
+    }
+    auto it = resolved_.find(file);
+    if (it != resolved_.end()) {
+        struct stat info {};
+        if (::stat(it->second.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return it->second;
+    }
+    std::string path = files.fullPathForFilename(file);
+    if (path.empty()) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "audio: %s: file '%s' not found", what, file.c_str());
+        if (it != resolved_.end()) resolved_.erase(it);
+        return none;
+    }
+    if (it != resolved_.end()) {
+        it->second = std::move(path);
+        return it->second;
+    }
+    return resolved_.emplace(file, std::move(path)).first->second;
 }
 
 void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
@@ -79,7 +100,7 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
     call.file = file;
     call.loop = loop;
     call.ok = false;
-    const std::string path = resolve(file, call.what.c_str());
+    const std::string& path = resolve(file, call.what.c_str());
     if (!path.empty() && openDevice()) {
         if (music_ && musicPath_ != path) {
             Mix_FreeMusic(music_);  // halts it first
@@ -204,7 +225,7 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch
     call.gain = std::isfinite(gain) ? std::clamp(gain, 0.0f, 1.0f) : 1.0f;
     call.ok = false;
 
-    const std::string path = resolve(file, "playEffect");
+    const std::string& path = resolve(file, "playEffect");
     Mix_Chunk* chunk = !path.empty() && openDevice() ? chunkFor(path, call.pitch) : nullptr;
     if (chunk) {
         int channel = -1;
@@ -266,7 +287,7 @@ void AudioEngine::stopAllEffects() {
 }
 
 bool AudioEngine::preloadEffect(const std::string& file) {
-    const std::string path = resolve(file, "preloadEffect");
+    const std::string& path = resolve(file, "preloadEffect");
     const bool ok = !path.empty() && openDevice() && loadChunk(path) != nullptr;
     record("preloadEffect", file, 0, ok);
     return ok;

@@ -79,7 +79,10 @@ private:
     bool openDevice();
     Mix_Chunk* chunkFor(const std::string& fullPath, float pitch);
     Mix_Chunk* loadChunk(const std::string& fullPath);
-    std::string resolve(const std::string& file, const char* what);
+    /// The full path of a resource name, or "" (reported) when there is none. Found paths are
+    /// kept, so a sound played again costs no path search and no allocation; the kept paths go
+    /// when the resource roots change, and a kept file that has gone is searched for again.
+    const std::string& resolve(const std::string& file, const char* what);
     void record(const char* what, const std::string& file, unsigned id = 0, bool ok = true);
 
     AudioRecorder recorder_;
@@ -98,6 +101,8 @@ private:
     std::map<std::string, Mix_Chunk*> chunks_;
     std::map<std::pair<std::string, int>, Mix_Chunk*> pitched_;
     std::vector<unsigned> channelIds_;  // id of the effect last started on each channel
+    std::map<std::string, std::string, std::less<>> resolved_;  // resource name -> full path
+    std::vector<std::string> resolvedRoots_;                   // the roots they were found under
     unsigned nextId_ = 1;
 };
 

@@ -17,6 +17,11 @@ namespace engine {
 
 class DesktopHost {
 public:
+    /// The smallest window a player can size the desktop window to (pixels): its portrait region
+    /// is then at least half the 720 x 1280 design size.
+    static constexpr int kMinimumWindowWidth = 360;
+    static constexpr int kMinimumWindowHeight = 480;
+
     explicit DesktopHost(HostOptions options);
     ~DesktopHost();
 

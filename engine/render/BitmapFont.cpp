@@ -113,6 +113,7 @@ void decodeUtf8(std::string_view text, std::vector<std::uint32_t>& out) {
         out.push_back(cp);
         i += extra + 1;
     }
+    return;
 }
 
 BitmapFont* BitmapFont::load(const std::string& fntFile) {

@@ -74,7 +74,7 @@ private:
 
 /// Splits UTF-8 text into code points; a malformed byte becomes U+FFFD.
 std::vector<std::uint32_t> decodeUtf8(std::string_view text);
-/// The same into `out` (emptied first), so that a caller keeps one buffer from text to text.
+/// The same into `out` (emptied first), which keeps its room: no allocation once it is big enough.
 void decodeUtf8(std::string_view text, std::vector<std::uint32_t>& out);
 
 }  // namespace engine

@@ -84,7 +84,15 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         element->live = 0;
         element->slots.clear();
         elements_.push_back(element);
-        byTarget_.emplace(target, element);
+        if (spareNodes_.empty()) {
+            byTarget_.emplace(target, element);
+        } else {
+            auto node = std::move(spareNodes_.back());
+            spareNodes_.pop_back();
+            node.key() = target;
+            node.mapped() = element;
+            byTarget_.insert(std::move(node));
+        }
     }
     // An element emptied during a pass is still there; the new first action sets its state.
     if (element->live == 0) element->paused = paused;
@@ -215,7 +223,7 @@ void ActionManager::compactElement(Element* element) {
     }
     element->slots.resize(kept);
     if (kept > 0) return;
-    byTarget_.erase(element->target);
+    releaseTargetEntry(element->target);
     for (std::size_t i = 0; i < elements_.size(); ++i) {
         if (elements_[i] == element) {
             elements_.erase(elements_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -223,6 +231,12 @@ void ActionManager::compactElement(Element* element) {
         }
     }
     freeElements_.push_back(element);
+}
+
+void ActionManager::releaseTargetEntry(const Node* target) {
+    // The map's node is kept for the next target, so targets that come and go allocate nothing.
+    auto node = byTarget_.extract(target);
+    if (!node.empty()) spareNodes_.push_back(std::move(node));
 }
 
 void ActionManager::compactAll() {
@@ -237,7 +251,7 @@ void ActionManager::compactAll() {
         if (kept > 0) {
             elements_[keptElements++] = element;
         } else {
-            byTarget_.erase(element->target);
+            releaseTargetEntry(element->target);
             freeElements_.push_back(element);
         }
     }

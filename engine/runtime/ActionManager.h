@@ -83,6 +83,7 @@ private:
     void removeSlot(Element* element, std::size_t index);
     void compactElement(Element* element);
     void compactAll();
+    void releaseTargetEntry(const Node* target);
     void flushReleases();
 
     bool inPass_ = false;
@@ -92,6 +93,7 @@ private:
     std::size_t liveActions_ = 0;
     std::vector<Element*> elements_;  // arrival order
     std::unordered_map<const Node*, Element*> byTarget_;
+    std::vector<std::unordered_map<const Node*, Element*>::node_type> spareNodes_;  // for reuse
     std::vector<Element*> freeElements_;
     std::vector<Action*> pendingReleases_;  // removed actions, released outside the pass
 };

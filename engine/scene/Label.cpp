@@ -116,10 +116,10 @@ std::string encodeUtf8(const std::vector<std::uint32_t>& cps, std::size_t from, 
 /// Breaks code points into lines at '\n' and, when `maxWidth` > 0, at the last space before a
 /// line grows wider than it (or before the character that overflows, for one long word).
 /// `advance(i)` is the width character i adds after character i - 1 of the same line. The lines
-/// go into `lines` (emptied first), so that a label keeps one buffer from text to text.
+/// go into `lines` as [from, to) ranges (emptied first; it keeps its room).
 template <typename Advance>
-void breakLines(const std::vector<std::uint32_t>& cps, float maxWidth, Advance advance,
-                std::vector<std::pair<std::size_t, std::size_t>>& lines) {
+void breakLinesInto(const std::vector<std::uint32_t>& cps, float maxWidth, Advance advance,
+                    std::vector<std::pair<std::size_t, std::size_t>>& lines) {
     lines.clear();
     std::size_t start = 0;
     float width = 0;
@@ -150,6 +150,14 @@ void breakLines(const std::vector<std::uint32_t>& cps, float maxWidth, Advance a
         width += add;
     }
     lines.push_back({start, cps.size()});
+}
+
+template <typename Advance>
+std::vector<std::pair<std::size_t, std::size_t>> breakLines(const std::vector<std::uint32_t>& cps, float maxWidth,
+                                                            Advance advance) {
+    std::vector<std::pair<std::size_t, std::size_t>> lines;
+    breakLinesInto(cps, maxWidth, advance, lines);
+    return lines;
 }
 
 // Renders code points [from, to) as one RGBA line, each run of characters in the face that has
@@ -317,9 +325,15 @@ void Label::layout() {
 }
 
 void Label::layoutBitmap() {
-    // The code points and lines live in members, so a label whose text changes every frame
-    // (a score, a distance) settles into no allocation.
-    std::vector<std::uint32_t>& cps = codePoints_;
+    // Scratch kept by the label, so a label whose text changes every frame allocates nothing;
+    // room for a short text up front, so a counter gaining a digit does not allocate either.
+    constexpr std::size_t kShortText = 16;
+    if (codepoints_.capacity() < kShortText) {
+        codepoints_.reserve(kShortText);
+        quads_.reserve(kShortText);
+        quadPages_.reserve(kShortText);
+    }
+    std::vector<std::uint32_t>& cps = codepoints_;
     decodeUtf8(text_, cps);
     std::uint32_t firstMissing = 0;
     int missing = 0;
@@ -331,8 +345,8 @@ void Label::layoutBitmap() {
         if (!g) return cps[i] == ' ' ? spaceAdvance : 0.0f;
         return g->xAdvance + kern;
     };
-    auto& lines = lines_;
-    breakLines(cps, maxLineWidth_, advance, lines);
+    std::vector<std::pair<std::size_t, std::size_t>>& lines = lineRanges_;
+    breakLinesInto(cps, maxLineWidth_, advance, lines);
     lineCount_ = int(lines.size());
     for (auto [from, to] : lines) {
         float pen = 0, right = 0;
@@ -407,7 +421,7 @@ void Label::layoutSystem() {
         return float(w);
     };
     std::vector<std::pair<std::size_t, std::size_t>> lines;
-    if (!text_.empty()) breakLines(cps, dimensions_.width, advance, lines);
+    if (!text_.empty()) breakLinesInto(cps, dimensions_.width, advance, lines);
     int skip = TTF_FontLineSkip(font);
     std::vector<SDL_Surface*> rendered;
     int widest = 0;

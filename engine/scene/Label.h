@@ -100,8 +100,8 @@ private:
     Size dimensions_;
     int lineCount_ = 0;
     std::vector<float> lineWidths_;
-    std::vector<std::uint32_t> codePoints_;                  // layout scratch, kept for reuse
-    std::vector<std::pair<std::size_t, std::size_t>> lines_;  // likewise
+    std::vector<std::uint32_t> codepoints_;                      // layout scratch
+    std::vector<std::pair<std::size_t, std::size_t>> lineRanges_;  // layout scratch
     BlendFunc blend_ = BlendFunc::premultiplied();
 
     std::vector<Quad> quads_;      // content space

@@ -169,6 +169,26 @@ std::size_t Page::countMade() {
     return countSlots([](const Page& p) { return bool(p.sprite); });
 }
 
+void Page::fillRing(page_color c) {
+    const int ring = ringOf(c);
+    auto fill = [c](Page* first, Page* last) {
+        for (Page* p = first; p != last; ++p)
+            if (!p->sprite) {
+                p->saveBc(c);
+                engine::Sprite* s = p->getSprite();
+                scaleToCell(s, c);
+                if (c == pc_mark) s->setBlendFunc(engine::BlendFunc::premultiplied());
+            }
+    };
+    if (ring == 0) {
+        WhitePool& pool = whitePool();
+        fill(pool.begin(), pool.end());
+    } else {
+        ColourRing& r = colourPool().rings[ring];
+        fill(r.begin(), r.end());
+    }
+}
+
 Page* Page::getFree(page_color c) {
     const int ring = ringOf(c);
     Page* page = ring == 0 ? probe(whitePool(), g_whitePos, 0) : probe(colourPool().rings[ring], g_colourPos[ring], ring);

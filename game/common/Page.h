@@ -79,6 +79,10 @@ struct Page {
     static int ringOf(page_color c);
     /// The current probe position of a ring (0: the white pool), for tests.
     static std::uint32_t ringPosition(int ring);
+    /// Makes the sprite of every empty slot of the ring of `c` (the ring's position stays), so that
+    /// handing out pages of that colour allocates nothing from then on. For warm-ups: a ring is
+    /// otherwise filled slot by slot as its position first goes round.
+    static void fillRing(page_color c);
     /// Slots whose sprite is attached somewhere, over both pools (walks every slot; for
     /// benchmarks and tests).
     static std::size_t countInUse();

@@ -16,44 +16,60 @@ engine::Sprite* ring(engine::Layer* parent, const char* picture, int z) {
     return s;
 }
 
-// Restarts the wave, shadow and pulse at the start of every loop. Earlier loops' actions are left
-// running; the newest action to write a property wins.
-void restart(engine::Sprite* wave, engine::Sprite* shadow, engine::Sprite* pulse) {
-    using namespace engine;
-    wave->setScale(0.3f);
-    wave->setOpacity(255);
-    wave->runAction(Spawn::create({ScaleTo::create(0.5f, 2.5f), FadeTo::create(0.5f, 0)}));
-
-    shadow->setScale(0.3f);
-    shadow->setOpacity(255);
-    shadow->setVisible(false);
-    shadow->runAction(Spawn::create({
-        Sequence::create({DelayTime::create(0.3f), Show::create(), ScaleTo::create(0.6f, 3.0f)}),
-        Sequence::create({DelayTime::create(0.3f), FadeTo::create(0.7f, 96)}),
-    }));
-
-    pulse->setScale(1.0f);
-    pulse->runAction(Sequence::create({ScaleTo::create(0.3f, 0.5f), ScaleTo::create(0.3f, 2.0f), ScaleTo::create(0.3f, 0.5f)}));
+// Runs `action` on `node` again from its start; an earlier run still going is ended first (the new
+// run writes the same properties, so it would win anyway). The actions are built once per marker
+// and kept, so a loop allocates nothing.
+void rerun(engine::Node* node, engine::Action* action) {
+    node->stopAction(action);
+    node->runAction(action);
 }
+
+struct RingLoop {
+    __kora__::hSaveRef wave, shadow, pulse;              // the sprites
+    __kora__::hSaveRef waveRun, shadowRun, pulseRun;     // their actions
+
+    // Restarts the wave, shadow and pulse at the start of every loop.
+    void restart() const {
+        auto* w = wave.as<engine::Sprite>();
+        auto* sh = shadow.as<engine::Sprite>();
+        auto* p = pulse.as<engine::Sprite>();
+        w->setScale(0.3f);
+        w->setOpacity(255);
+        rerun(w, waveRun.as<engine::Action>());
+        sh->setScale(0.3f);
+        sh->setOpacity(255);
+        sh->setVisible(false);
+        rerun(sh, shadowRun.as<engine::Action>());
+        p->setScale(1.0f);
+        rerun(p, pulseRun.as<engine::Action>());
+    }
+};
 
 }  // namespace
 
 engine::Layer* circle_action_node() {
-    using namespace engine;
-    Layer* marker = Layer::create();
-    marker->setContentSize(Size(128, 128));
+    engine::Layer* marker = engine::Layer::create();
+    marker->setContentSize(engine::Size(128, 128));
     __kora__::setAp_mm(marker);
 
-    Sprite* wave = ring(marker, "circle_01.png", 3);
-    Sprite* spinner = ring(marker, "circle_02.png", 2);
-    Sprite* shadow = ring(marker, "circle_01.png", 4);
-    shadow->setColor(Color3B(0, 0, 0));
-    Sprite* pulse = ring(marker, "circle_01.png", 1);
+    engine::Sprite* wave = ring(marker, "circle_01.png", 3);
+    engine::Sprite* spinner = ring(marker, "circle_02.png", 2);
+    engine::Sprite* shadow = ring(marker, "circle_01.png", 4);
+    shadow->setColor(engine::Color3B(0, 0, 0));
+    engine::Sprite* pulse = ring(marker, "circle_01.png", 1);
 
-    __kora__::hSaveRef keepWave(wave), keepShadow(shadow), keepPulse(pulse);
-    auto call = CallFunc::create([keepWave, keepShadow, keepPulse] {
-        restart(keepWave.as<Sprite>(), keepShadow.as<Sprite>(), keepPulse.as<Sprite>());
+    using namespace engine;
+    RingLoop loop;
+    loop.wave = wave;
+    loop.shadow = shadow;
+    loop.pulse = pulse;
+    loop.waveRun = Spawn::create({ScaleTo::create(0.5f, 2.5f), FadeTo::create(0.5f, 0)});
+    loop.shadowRun = Spawn::create({
+        Sequence::create({DelayTime::create(0.3f), Show::create(), ScaleTo::create(0.6f, 3.0f)}),
+        Sequence::create({DelayTime::create(0.3f), FadeTo::create(0.7f, 96)}),
     });
+    loop.pulseRun = Sequence::create({ScaleTo::create(0.3f, 0.5f), ScaleTo::create(0.3f, 2.0f), ScaleTo::create(0.3f, 0.5f)});
+    auto call = CallFunc::create([loop] { loop.restart(); });
     auto grow = Spawn::create({EaseSineInOut::create(RotateBy::create(0.7f, 173)), FadeTo::create(0.7f, 196),
                                ScaleTo::create(0.4f, 1.2f)});
     auto shrink = Spawn::create({EaseSineInOut::create(RotateBy::create(0.3f, -79)), FadeTo::create(0.3f, 255),

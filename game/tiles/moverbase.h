@@ -211,6 +211,9 @@ public:
     // ---- Play loop (moverbase_play.cpp) ----------------------------------------------------------
     void onEnter() override;
     void onExit() override;
+    /// The engine's clean-up, and the auto player let go: the sound node holds its board until it
+    /// is freed, so a preview that leaves with its page while it plays would otherwise live on.
+    void cleanup() override;
     void update(float dt) override;
     void u_bprop(bool faster);
     void u_uprop(float dt);
@@ -322,6 +325,7 @@ public:
     engine::Layer* effects_layer = nullptr;
     engine::Layer* overlay_layer = nullptr;
     __kora__::hArray<__kora__::hSaveRef, 8> markers{};
+    __kora__::hArray<__kora__::hSaveRef, 8> marker_hides{};  // each marker's wait-hide-pause, reused
     int marker_index = 0;
 
     // HUD

@@ -189,3 +189,8 @@ void moverbase::end_auto_circle() {
     }
     __kora__::hSNode::getInstance()->free_func(this, kAutoTag);
 }
+
+void moverbase::cleanup() {
+    if (__kora__::hSNode* sound = __kora__::hSNode::peekInstance()) sound->free_func(this, kAutoTag);
+    engine::Layer::cleanup();
+}

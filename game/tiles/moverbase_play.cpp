@@ -383,7 +383,9 @@ void moverbase::onTouchesBegan(const std::vector<engine::Touch*>& touches, engin
 void moverbase::onTouches(engine::Touch* touch) {
     using namespace engine;
     if (markers[0]) {
-        Node* marker = markers[static_cast<std::size_t>(marker_index)].as<Node>();
+        const std::size_t index = static_cast<std::size_t>(marker_index);
+        Node* marker = markers[index].as<Node>();
+        auto* hide = marker_hides[index].as<Action>();
         marker_index = (marker_index + 1) % 8;
         const bool duel = mode == gm_duel;
         const float scale = preview ? (duel ? 0.4f : 0.6f) : (duel ? 0.6f : 1.0f);
@@ -391,8 +393,8 @@ void moverbase::onTouches(engine::Touch* touch) {
         if (Node* parent = marker->getParent()) marker->setPosition(parent->convertToNodeSpace(touch->getLocation()));
         marker->setVisible(true);
         marker->resume();
-        marker->stopAllActions();
-        marker->runAction(Sequence::create({DelayTime::create(0.2f), Hide::create(), CallFunc::create([](Node* n) { n->pause(); })}));
+        marker->stopAction(hide);
+        marker->runAction(hide);
     }
     if (!u_touch(touch)) return;
     chessman_type& cell = *touched_cells;

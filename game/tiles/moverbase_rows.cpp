@@ -151,11 +151,11 @@ void moverbase::u_gdtop() {
         if (mode == gm_levels && !first) {
             for (int i = 0; i < step; ++i) add(ct_black);
         } else {
-            // Bounded by the ring: a target larger than the ring could otherwise overwrite rows
-            // still on screen.
+            // At most 400 rows a batch, so a target larger than the ring cannot overwrite rows
+            // still on screen; the finish rows follow once the target's rows are all there.
             for (int i = 0; black_count < target && i < 400; ++i) add(ct_black);
         }
-        if (mode != gm_levels)
+        if (mode != gm_levels && black_count >= target)
             for (int i = 0; i <= columns; ++i) add(ct_finish);
     } else {
         for (int i = 0; i < 32; ++i) add(ct_black);

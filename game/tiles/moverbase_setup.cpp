@@ -50,13 +50,14 @@ bool moverbase::init() {
     root_layer->setPosition(visible.width / 2, visible.height / 2);
     addChild(root_layer, 1);
 
-    for (__kora__::hSaveRef& held : markers) {
+    for (std::size_t i = 0; i < markers.size(); ++i) {
         Layer* marker = circle_action_node();
         marker->setPosition(visible.width / 2, visible.height / 2);
         marker->setVisible(false);
         addChild(marker, root_layer->getLocalZOrder() + 20);
         marker->pause();
-        held = marker;
+        markers[i] = marker;
+        marker_hides[i] = Sequence::create({DelayTime::create(0.2f), Hide::create(), CallFunc::create([](Node* n) { n->pause(); })});
     }
 
     board_layer = Layer::create();

@@ -257,6 +257,11 @@ void zeb_httpSetHeartBeatEnabled(bool enabled) { heartBeatEnabled = enabled; }
 
 bool zeb_httpIsHeartBeatEnabled() { return heartBeatEnabled; }
 
+void zeb_httpResetForTests() {
+    heartBeatEndpoint = ZEB_HEARTBEAT_ENDPOINT_V1;
+    heartBeatEnabled = true;
+}
+
 ZebHttpMap zeb_httpHeartBeatParameters() {
     const std::pair<const char*, std::wstring (*)()> facts[] = {
         {"app_id", zeb_platform_get_app_id},

@@ -142,3 +142,5 @@ std::string zeb_httpGetHeartBeatEndpoint();
 // Switches the heartbeat off (--no-network) or on.
 void zeb_httpSetHeartBeatEnabled(bool enabled);
 bool zeb_httpIsHeartBeatEnabled();
+// For tests: the build's endpoint, switched on.
+void zeb_httpResetForTests();

@@ -117,7 +117,7 @@ TEST_F(Duel, BuiltInPlayerPlaysBothBoardsToTheEnd) {
     tile_autoplayer::install(settings);
     openDuel();
     ASSERT_TRUE(runUntil([&] { return first->over && second->over; }, 60 * 60));
-    EXPECT_GT(first->score + second->score, 30);
+    EXPECT_GT(first->score + second->score, 30) << first->score << " and " << second->score;
     tile_autoplayer::uninstall();
 }
 
