@@ -15,6 +15,7 @@
 #include "game/app/GameOptions.h"
 #include "game/common/Page.h"
 #include "game/records/PageData.h"
+#include "game/parkour/parkour_autoplay.h"
 #include "game/tiles/autoplay.h"
 #include "zeb/scene/ZebMenu.h"
 #include "zeb/scene/ZebScene.h"
@@ -24,10 +25,9 @@ namespace {
 // The modes in the order of the mode page's buttons (button tag = mode + 1), by name.
 constexpr const char* kModeNames[] = {"race", "wave", "timed", "lives", "levels", "duel",
                                       "reverse", "blackout", "colours", "parkour", "ice"};
-// The modes a round plays: every tile mode, the duel included. Parkour is left out while its game
-// page has no game the built-in player can play (and no button to leave it by).
-constexpr int kRoundModes[] = {gm_race, gm_wave, gm_timed, gm_lives, gm_levels, gm_duel,
-                               gm_reverse, gm_blackout, gm_colours, gm_ice};
+// The modes a round plays: all of them, the duel and parkour included.
+constexpr int kRoundModes[] = {gm_race,    gm_wave,     gm_timed,   gm_lives,   gm_levels, gm_duel,
+                               gm_reverse, gm_blackout, gm_colours, gm_parkour, gm_ice};
 constexpr int kModes = static_cast<int>(std::size(kRoundModes));
 // The built-in player skips every N-th tile, so that endless modes end after a short game.
 constexpr int kMissEvery = 12;
@@ -123,6 +123,7 @@ SoakDriver::SoakDriver(double minutes, std::string logPath) : minutes_(minutes) 
 SoakDriver::~SoakDriver() {
     engine::SceneRunner::instance().removeFrameHook(hook_);
     tile_autoplayer::uninstall();
+    parkour_autoplayer::uninstall();
     if (log_) std::fclose(log_);
 }
 
@@ -251,8 +252,10 @@ void SoakDriver::playOnlyIn(bool game) {
         tile_autoplayer::Settings settings;
         settings.miss_every = GameOptions::current().autoplayMiss > 0 ? GameOptions::current().autoplayMiss : kMissEvery;
         tile_autoplayer::install(settings);
+        parkour_autoplayer::install();
     } else if (!game && tile_autoplayer::instance()) {
         tile_autoplayer::uninstall();
+        parkour_autoplayer::uninstall();
     }
 }
 

@@ -3,7 +3,7 @@
 // given time and watches its memory.
 //
 // Round after round, for each mode: title page -> play -> mode page -> the mode's button -> the
-// game, played to its end by the built-in player -> play again -> the second game to its end ->
+// game, played to its end by a built-in player -> play again -> the second game to its end ->
 // back to the mode page -> back to the title. Every button is pressed by a touch at its centre,
 // delivered through the engine's touch dispatch as the host delivers a finger. The built-in
 // player plays only while a game page runs (on the other pages it would tap the attract demo
@@ -66,7 +66,7 @@ private:
     void sample(bool atTitle);
     // Presses the visible button with `tag` on the running page; false when there is none.
     bool press(int tag);
-    // The built-in player plays while a game runs, and only then.
+    // The built-in players play while a game runs, and only then.
     void playOnlyIn(bool game);
     // The next step of the plan, once the page it needs is there.
     void advance(long frame);
