@@ -58,9 +58,13 @@ TEST_F(Display, StartOverlayHasBackStartTitleAndAPreviewOfTheMode) {
     EXPECT_EQ(b->overlay_preview->mode, gm_ice);
     EXPECT_TRUE(b->overlay_preview->preview);
     EXPECT_EQ(b->overlay_preview->parent_game, b);
+    engine::Node* overlay = b->overlay_layer;
+    overlay->retain();
     b->startGame();
     frames(2);
-    EXPECT_EQ(b->overlay_layer->getParent(), nullptr) << "the overlay goes when the game starts";
+    EXPECT_EQ(overlay->getParent(), nullptr) << "the overlay goes when the game starts";
+    EXPECT_EQ(b->overlay_layer, nullptr);
+    overlay->release();
     EXPECT_EQ(audio("game_begin.wav"), 1);
     EXPECT_TRUE(b->running);
 }
