@@ -374,6 +374,7 @@ void moverbase::startGame() {
     __kora__::hSNode::_playmusic("game_begin.wav");
     running = 1;
     if (overlay_layer && overlay_layer->getParent()) __kora__::hSNode::getInstance()->remover_node(overlay_layer);
+    overlay_layer = nullptr;  // it goes in the next update
     if (duel_preview_view && duel_preview_view->getParent()) __kora__::hSNode::getInstance()->remover_node(duel_preview_view);
     duel_preview_view = nullptr;
     overlay_preview = nullptr;

@@ -64,6 +64,7 @@ TEST_F(Display, StartOverlayHasBackStartTitleAndAPreviewOfTheMode) {
     b->startGame();
     frames(2);
     EXPECT_EQ(overlay.as<engine::Node>()->getParent(), nullptr) << "the overlay goes when the game starts";
+    EXPECT_EQ(b->overlay_layer, nullptr);
     EXPECT_EQ(audio("game_begin.wav"), 1);
     EXPECT_TRUE(b->running);
 }
