@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/runtime/EventDispatcher.h"
-#include "engine/runtime/EventListenerTouchAllAtOnce.h"
+#include "engine/runtime/EventListenerTouchOneByOne.h"
 #include "engine/runtime/SceneRunner.h"
 #include "engine/runtime/Touch.h"
 #include "game/app/AppDelegate.h"
@@ -56,12 +56,17 @@ public:
     void attach() {
         engine::EventDispatcher* dispatcher = engine::SceneRunner::instance().getEventDispatcher();
         if (!dispatcher || !file_) return;
-        auto* listener = engine::EventListenerTouchAllAtOnce::create();
-        listener->onTouchesBegan = [this](const std::vector<engine::Touch*>& t, engine::Event*) { write("down", t); };
-        listener->onTouchesMoved = [this](const std::vector<engine::Touch*>& t, engine::Event*) { write("move", t); };
-        listener->onTouchesEnded = [this](const std::vector<engine::Touch*>& t, engine::Event*) { write("up", t); };
-        listener->onTouchesCancelled = [this](const std::vector<engine::Touch*>& t, engine::Event*) { write("up", t); };
-        // Ahead of every other listener, so the touch is written as it arrived.
+        // One touch at a time, claiming without swallowing, ahead of every other listener: it
+        // sees each touch as it arrives, also those a button then claims for itself.
+        auto* listener = engine::EventListenerTouchOneByOne::create();
+        listener->setSwallowTouches(false);
+        listener->onTouchBegan = [this](engine::Touch* t, engine::Event*) {
+            write("down", t);
+            return true;
+        };
+        listener->onTouchMoved = [this](engine::Touch* t, engine::Event*) { write("move", t); };
+        listener->onTouchEnded = [this](engine::Touch* t, engine::Event*) { write("up", t); };
+        listener->onTouchCancelled = [this](engine::Touch* t, engine::Event*) { write("up", t); };
         dispatcher->addEventListenerWithFixedPriority(listener, -1000000);
     }
     static std::uint32_t& h_seed() {
@@ -70,12 +75,13 @@ public:
     }
 
 private:
-    void write(const char* kind, const std::vector<engine::Touch*>& touches) {
-        const unsigned long long frame = engine::SceneRunner::instance().getFrameCount();
-        for (const engine::Touch* t : touches) {
-            const engine::Vec2 at = t->getLocationInView();
-            std::fprintf(file_, "%llu %s %d %.3f %.3f\n", frame, kind, t->getId(), static_cast<double>(at.x), static_cast<double>(at.y));
-        }
+    void write(const char* kind, const engine::Touch* t) {
+        // A script's touch goes in before its frame; the built-in player's go out inside the
+        // frame, which the runner has counted already.
+        unsigned long long frame = engine::SceneRunner::instance().getFrameCount();
+        if (tile_autoplayer::delivering() && frame > 0) --frame;
+        const engine::Vec2 at = t->getLocationInView();
+        std::fprintf(file_, "%llu %s %d %.3f %.3f\n", frame, kind, t->getId(), static_cast<double>(at.x), static_cast<double>(at.y));
         std::fflush(file_);
     }
     std::FILE* file_ = nullptr;

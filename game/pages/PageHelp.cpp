@@ -7,6 +7,7 @@
 #include "engine/scene/LayerColor.h"
 #include "game/pages/PageKit.h"
 #include "game/pages/PageMain.h"
+#include "game/parkour/parkourbase.h"
 #include "game/records/PageData.h"
 #include "game/tiles/moverbase.h"
 #include "kora/hSNode.h"
@@ -26,7 +27,7 @@ PageHelp::DemoBuilder& demoBuilder() {
 // The game's own demos: a preview board of the page's mode (the builder reads page_next_gm), or
 // the parkour runner on its page.
 engine::Node* buildGameDemo(engine::Layer* page, int mode, const engine::Size& size, const engine::Vec2& centre) {
-    if (mode == gm_parkour) return nullptr;
+    if (mode == gm_parkour) return parkourbase::create_auto_mover(page, size, centre);
     return moverbase::create_auto_circle(page, size, centre);
 }
 

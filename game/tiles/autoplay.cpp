@@ -13,6 +13,10 @@ namespace {
 
 std::unique_ptr<tile_autoplayer> g_player;
 int g_hook = -1;
+bool g_delivering = false;
+
+// Frames after which a tap that left its tile waiting is tried again.
+constexpr int kRetryFrames = 30;
 
 // Touch ids of the player's fingers start here, away from the mouse (0) and real fingers.
 constexpr int kFirstTouchId = 40;
@@ -43,7 +47,10 @@ void tile_autoplayer::install(const Settings& settings) {
     uninstall();
     g_player = std::make_unique<tile_autoplayer>(settings);
     g_hook = engine::SceneRunner::instance().addFrameHook([] {
-        if (g_player) g_player->step();
+        if (!g_player) return;
+        g_delivering = true;
+        g_player->step();
+        g_delivering = false;
     });
 }
 
@@ -54,6 +61,8 @@ void tile_autoplayer::uninstall() {
 }
 
 tile_autoplayer* tile_autoplayer::instance() { return g_player.get(); }
+
+bool tile_autoplayer::delivering() { return g_delivering; }
 
 void tile_autoplayer::collect() {
     moverbase* found[kMaxBoards] = {};
@@ -94,7 +103,22 @@ void tile_autoplayer::play(Track& t, int id) {
     moverbase& board = *t.board;
     if (board.over) return;
     if (!board.running) {
-        if (board.has(moverbase::sw_play) && ++t.waiting >= settings_.start_after) board.startGame();
+        if (!board.has(moverbase::sw_play) || ++t.waiting < settings_.start_after) return;
+        // Press the start button with a touch, as a player does (so a recorded run replays).
+        engine::Node* start = board.overlay_layer ? board.overlay_layer->getChildByTag(909) : nullptr;
+        if (!start || !start->isRunning() || t.waiting > settings_.start_after + 30) {
+            board.startGame();
+            return;
+        }
+        if (t.waiting != settings_.start_after) return;
+        const engine::Size size = start->getContentSize();
+        const engine::Vec2 centre = start->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+        const engine::GLView* view = engine::SceneRunner::instance().getGLView();
+        const engine::Vec2 point = view ? view->convertDesignToView(centre) : centre;
+        t.x = point.x;
+        t.y = point.y;
+        t.down = true;
+        send(true, id, point.x, point.y);
         return;
     }
     if (!tappable(board)) return;
@@ -108,8 +132,15 @@ void tile_autoplayer::play(Track& t, int id) {
         t.row = at.get();
         t.seen = 0;
         t.handled = false;
+        t.leftAlone = false;
+        t.sinceTap = 0;
     }
-    if (t.handled) return;
+    if (t.leftAlone) return;
+    // A tap that did not take (a finger too many for the device, a touch the page kept) is
+    // tried again after a while.
+    if (t.handled && ++t.sinceTap < kRetryFrames) return;
+    t.handled = false;
+    t.sinceTap = 0;
     line_type& row = board.rows[at];
     chessman_type* black = row.blackCell();
     if (!black || !black->layer[0] || (black->kind != ct_black && black->kind != ct_ice)) return;
@@ -129,7 +160,10 @@ void tile_autoplayer::play(Track& t, int id) {
         if (settings_.miss_every > 0 && t.decided % settings_.miss_every == 0) {
             ++skipped_;
             t.handled = true;
-            if (!board.has(moverbase::sw_tap_scroll)) return;  // let it scroll away
+            if (!board.has(moverbase::sw_tap_scroll)) {
+                t.leftAlone = true;  // let it scroll away
+                return;
+            }
             cell = nullptr;
             for (chessman_type& c : row.cells)
                 if (c.kind == ct_white && c.layer[0]) {

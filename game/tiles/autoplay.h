@@ -1,9 +1,9 @@
 #pragma once
 // The built-in player: taps the black tiles of every tile board in the running scene through the
-// real touch path (a touch begins a quarter up the tile, on its middle line, a few frames
-// after the tile becomes tappable, and ends one frame later), so long games need no input file. It presses the start of
-// a waiting board, plays both boards of a duel and the attract demo, and leaves preview boards to
-// their own auto player.
+// real touch path (a touch begins a quarter up the tile, on its middle line, a few frames after
+// the tile becomes tappable, and ends one frame later), so long games need no input file. It taps
+// the start button of a waiting board, plays both boards of a duel and the attract demo, and
+// leaves preview boards to their own auto player.
 //
 // `miss_every` N > 0 makes it skip its N-th tile and every N-th after it: on a free-scrolling board
 // the tile scrolls away untapped (a miss), on a tap-driven board (where a tile cannot be missed)
@@ -34,6 +34,10 @@ public:
     /// One frame: ends last frame's touches, then starts, taps or skips on every board.
     void step();
 
+    /// True while the player's touches are being delivered: they go out at the start of a frame,
+    /// after the scene runner counted it, where a host's touches come before it.
+    static bool delivering();
+
     /// Tiles tapped and tiles skipped so far, over all boards.
     int tapped() const { return tapped_; }
     int skipped() const { return skipped_; }
@@ -45,6 +49,8 @@ private:
         std::uint32_t row = 0xFFFFFFFF;  // the current row last seen
         int seen = 0;                    // frames the row has been tappable
         bool handled = false;            // the row was tapped or skipped
+        int sinceTap = 0;                // frames since, while the row still waits
+        bool leftAlone = false;          // the row is skipped: it scrolls away untapped
         int waiting = 0;                 // frames the board has waited for its start
         int decided = 0;                 // tiles decided on (tapped or skipped)
         bool down = false;               // a touch is down and ends next frame

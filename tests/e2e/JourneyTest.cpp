@@ -45,19 +45,25 @@ protected:
     }
 };
 
+// A tap of touch `id` at (x, y) from frame `frame` to two frames later, as script lines.
+std::string tapLines(long frame, int x, int y, int id = 0) {
+    const std::string at = std::to_string(id) + " " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    return std::to_string(frame) + " down " + at + std::to_string(frame + 2) + " up " + at;
+}
+std::string tapLines(long frame, const e2e::Box& box) { return tapLines(frame, box.centreX(), box.centreY()); }
+
 TEST_F(Journey, TitleToAGameAndBackByTouchesThenByKeys) {
-    // View pixels of the 720 x 1280 frame: Play, "30 Seconds" (in the container at 95 %), Start,
-    // the lowest row's four columns, Again, the overlay's Back, the mode page's Back.
-    script(
-        "30 down 0 360 576\n32 up 0 360 576\n"
-        "100 down 0 196 372\n102 up 0 196 372\n"
-        "160 down 0 360 1205\n162 up 0 360 1205\n"
-        "200 down 1 90 1150\n201 up 1 90 1150\n210 down 1 270 1150\n211 up 1 270 1150\n"
-        "220 down 1 450 1150\n221 up 1 450 1150\n230 down 1 630 1150\n231 up 1 630 1150\n"
-        "480 down 0 144 998\n482 up 0 144 998\n"
-        "560 down 0 108 102\n562 up 0 108 102\n"
-        "640 down 0 524 1053\n642 up 0 524 1053\n"
-        // Once more by keys: Play, arrows to "30 Seconds", Start.
+    // Play, "30 Seconds" (in the container at 95 %), Start, the lowest row's four columns, Again,
+    // the overlay's Back (where the board puts it), the mode page's Back.
+    using e2e::boxOf;
+    using e2e::piece;
+    std::string input = tapLines(30, boxOf(piece("p1-08.png1"))) + tapLines(100, boxOf(piece("p2-03.png1"), 0.95f)) +
+                        tapLines(160, boxOf(e2e::startButton()));
+    for (int column = 0; column < 4; ++column) input += tapLines(200 + 10 * column, 90 + 180 * column, 1150, 1);
+    input += tapLines(480, boxOf(piece("p5-04.png1"))) + tapLines(560, 108, 102) +
+             tapLines(640, boxOf(piece("p2-12.png1"), 0.95f));
+    // Once more by keys: Play, arrows to "30 Seconds", Start, the four columns, play again, back.
+    input +=
         "720 key space\n"
         "785 key down\n787 key down\n790 key enter\n"
         "850 key enter\n"
@@ -65,7 +71,8 @@ TEST_F(Journey, TitleToAGameAndBackByTouchesThenByKeys) {
         "1170 key space\n"
         "1240 key escape\n"
         "1310 key backspace\n"
-        "1380 key escape\n");
+        "1380 key escape\n";
+    script(input);
     const std::vector<Shot> shots = {
         {25, Stop::Title},  {90, Stop::Modes},         {150, Stop::StartOverlay}, {470, Stop::GameOver},
         {550, Stop::StartOverlay}, {630, Stop::Modes}, {710, Stop::Title},        {780, Stop::Modes},

@@ -132,6 +132,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
+    void click(const e2e::Box& box) { click(box.centreX(), box.centreY()); }
     void click(int x, int y) { xdotool("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) + " click 1"); }
     void key(const std::string& name) { xdotool("windowfocus --sync " + window_ + " key " + name); }
 
@@ -175,21 +176,23 @@ protected:
 };
 
 TEST_F(Window, ClickedThroughAGameAndBackThenPlayedByKeys) {
+    using e2e::boxOf;
+    using e2e::piece;
     startGame();
     ASSERT_TRUE(shows(Stop::Title));
-    click(360, 576);  // Play
+    click(boxOf(piece("p1-08.png1")));  // Play
     ASSERT_TRUE(shows(Stop::Modes));
-    click(196, 372);  // 30 Seconds
+    click(boxOf(piece("p2-03.png1"), 0.95f));  // 30 Seconds, in the container at 95 %
     ASSERT_TRUE(shows(Stop::StartOverlay));
-    click(360, 1205);  // Start
+    click(boxOf(e2e::startButton()));
     ASSERT_TRUE(overlayGone());
     for (int x : {90, 270, 450, 630}) click(x, 1150);  // one of them is white
     ASSERT_TRUE(shows(Stop::GameOver));
-    click(144, 998);  // Again
+    click(boxOf(piece("p5-04.png1")));  // Again
     ASSERT_TRUE(shows(Stop::StartOverlay));
     click(108, 102);  // the overlay's Back
     ASSERT_TRUE(shows(Stop::Modes));
-    click(524, 1053);  // the mode page's Back
+    click(boxOf(piece("p2-12.png1"), 0.95f));  // the mode page's Back
     ASSERT_TRUE(shows(Stop::Title));
 
     key("space");

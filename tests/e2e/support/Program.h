@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -64,43 +67,75 @@ protected:
     std::string dir;
 };
 
-// ---- Which page a screenshot shows --------------------------------------------------------------
+// ---- Where the pieces are, and which page a screenshot shows -------------------------------------
+//
+// Both come from the layout description the content is made from (content/layout.txt), so the
+// tests follow the art when it moves: a piece's centre lands at its fractions of the screen.
 
-enum class Shade { Red, Orange, Green, Dark };
+struct Piece {
+    float width = 0, height = 0;  ///< design units
+    float fx = 0, fy = 0;         ///< centre, fractions of the visible area (y up)
+    std::uint32_t colour = 0;     ///< 0xRRGGBB of its "color=", 0 when it has none
+};
 
-/// Whether the pixel's colour is of that shade.
-inline bool isShade(std::uint32_t rgba, Shade shade) {
-    const int r = rgba & 0xFF, g = (rgba >> 8) & 0xFF, b = (rgba >> 16) & 0xFF;
-    switch (shade) {
-        case Shade::Red: return r > 200 && g < 110 && b < 110;
-        case Shade::Orange: return r > 230 && g > 100 && g < 180 && b < 60;
-        case Shade::Green: return g > 150 && r < 120 && b < 120;
-        case Shade::Dark: return r < 70 && g < 70 && b < 70;
+/// The piece `name` ("p1-08.png1") of the layout; a test fails when it is not there.
+inline Piece piece(const std::string& name) {
+    const char* source = std::getenv("BLOCKGRIN_SOURCE_DIR");
+    std::ifstream in(std::string(source ? source : ".") + "/content/layout.txt");
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string first, kind, size;
+        Piece p;
+        if (!(fields >> first) || first != name || !(fields >> kind >> size >> p.fx >> p.fy)) continue;
+        std::sscanf(size.c_str(), "%fx%f", &p.width, &p.height);
+        const std::size_t colour = line.find("color=#");
+        if (colour != std::string::npos) p.colour = std::uint32_t(std::stoul(line.substr(colour + 7, 6), nullptr, 16));
+        return p;
     }
-    return false;
+    ADD_FAILURE() << "no piece " << name << " in content/layout.txt";
+    return {};
 }
 
-struct Probe {
-    float x, y;  ///< fractions of the picture's width and height, from the top left
-    Shade shade;
+/// A piece's rectangle in view pixels (y down) of a frame of `frameW` x `frameH` showing the
+/// 720 x 1280 design; `scale` shrinks it about the screen's centre (the mode page's buttons
+/// stand in a container at 95 %).
+struct Box {
+    float left, top, width, height;
+    int centreX() const { return int(left + width / 2); }
+    int centreY() const { return int(top + height / 2); }
 };
+inline Box boxOf(const Piece& p, float scale = 1.0f, float frameW = 720, float frameH = 1280) {
+    const float cx = frameW / 2 + (p.fx * frameW - frameW / 2) * scale;
+    const float cy = frameH / 2 + ((1 - p.fy) * frameH - frameH / 2) * scale;
+    const float w = p.width * scale * frameW / 720, h = p.height * scale * frameH / 1280;
+    return {cx - w / 2, cy - h / 2, w, h};
+}
 
 enum class Stop { Title, Modes, StartOverlay, GameOver };
 
-/// The pixels only that page has, at the 9:16 portrait layout: the title's red Play button; the
-/// mode page's orange "30 Seconds" and dark Back buttons; the start overlay's green Start button
-/// over the dimmed board; the game-over layer's green Again and dark Modes buttons.
-inline std::vector<Probe> probesOf(Stop stop) {
+/// The start button of a game's overlay, where the board puts it: centred, its height x 0.55 +
+/// 10 above the bottom.
+inline Piece startButton() {
+    Piece p = piece("p9-15.png1");
+    p.fx = 0.5f;
+    p.fy = (p.height * 0.55f + 10) / 1280;
+    return p;
+}
+
+struct PagePiece {
+    Piece piece;
+    float scale;
+    const char* what;
+};
+
+/// The pieces only that page shows: the title's Play button; the mode page's "30 Seconds" and
+/// Back buttons; the start overlay's Start button; the game-over layer's Again and Modes buttons.
+inline std::vector<PagePiece> piecesOf(Stop stop) {
     switch (stop) {
-        case Stop::Title: return {{0.222f, 0.426f, Shade::Red}, {0.417f, 0.477f, Shade::Red}, {0.722f, 0.426f, Shade::Red}};
-        case Stop::Modes:
-            return {{0.139f, 0.266f, Shade::Orange}, {0.417f, 0.313f, Shade::Orange},
-                    {0.583f, 0.805f, Shade::Dark}, {0.875f, 0.840f, Shade::Dark}};
-        case Stop::StartOverlay:
-            return {{0.278f, 0.922f, Shade::Green}, {0.694f, 0.961f, Shade::Green}, {0.139f, 0.547f, Shade::Dark}};
-        case Stop::GameOver:
-            return {{0.278f, 0.750f, Shade::Green}, {0.083f, 0.805f, Shade::Green},
-                    {0.833f, 0.750f, Shade::Dark}, {0.917f, 0.805f, Shade::Dark}};
+        case Stop::Title: return {{piece("p1-08.png1"), 1, "Play"}};
+        case Stop::Modes: return {{piece("p2-03.png1"), 0.95f, "30 Seconds"}, {piece("p2-12.png1"), 0.95f, "Back"}};
+        case Stop::StartOverlay: return {{startButton(), 1, "Start"}};
+        case Stop::GameOver: return {{piece("p5-04.png1"), 1, "Again"}, {piece("p5-06.png1"), 1, "Modes"}};
     }
     return {};
 }
@@ -115,17 +150,28 @@ inline const char* nameOf(Stop stop) {
     return "?";
 }
 
-/// Whether the picture at `file` shows `stop`; "" when it does, else what is wrong.
+/// Whether the picture at `file` shows `stop`: a third or more of the inner part of each of the
+/// page's pieces has the piece's own colour (give or take its shading). "" when it does, else
+/// what is wrong.
 inline std::string checkShows(const std::string& file, Stop stop) {
     engine::RefPtr<engine::Image> image(engine::Image::create());
     if (!image->initWithImageFile(file)) return "no picture at " + file;
-    for (const Probe& p : probesOf(stop)) {
-        const int x = int(p.x * float(image->getWidth())), y = int(p.y * float(image->getHeight()));
-        if (!isShade(image->pixelAt(x, y), p.shade)) {
-            char text[160];
-            std::snprintf(text, sizeof text, "%s does not show %s: pixel (%d, %d) is #%06x", file.c_str(), nameOf(stop),
-                          x, y, unsigned(image->pixelAt(x, y) & 0xFFFFFF));
-            return text;
+    const float w = float(image->getWidth()), h = float(image->getHeight());
+    for (const PagePiece& pp : piecesOf(stop)) {
+        const Box box = boxOf(pp.piece, pp.scale, w, h);
+        const int r0 = int(pp.piece.colour >> 16) & 0xFF, g0 = int(pp.piece.colour >> 8) & 0xFF, b0 = int(pp.piece.colour) & 0xFF;
+        int near = 0, all = 0;
+        for (float y = box.top + box.height * 0.15f; y < box.top + box.height * 0.85f; y += 2)
+            for (float x = box.left + box.width * 0.15f; x < box.left + box.width * 0.85f; x += 2) {
+                if (x < 0 || y < 0 || x >= w || y >= h) continue;
+                const std::uint32_t rgba = image->pixelAt(int(x), int(y));
+                const int dr = int(rgba & 0xFF) - r0, dg = int((rgba >> 8) & 0xFF) - g0, db = int((rgba >> 16) & 0xFF) - b0;
+                near += dr * dr + dg * dg + db * db < 60 * 60;
+                ++all;
+            }
+        if (all == 0 || near * 3 < all) {
+            return file + " does not show " + nameOf(stop) + ": its " + pp.what + " button has " + std::to_string(near) +
+                   " of " + std::to_string(all) + " pixels of its colour";
         }
     }
     return "";

@@ -16,6 +16,7 @@
 #include "game/common/Page.h"
 #include "game/pages/PageKit.h"
 #include "game/pages/PageHelp.h"
+#include "game/parkour/parkourbase.h"
 #include "game/records/PageData.h"
 #include "game/tiles/moverbase.h"
 #include "support/FreshProcess.h"
@@ -178,6 +179,47 @@ TEST_F(HelpPage, EveryTilePageDemonstratesItsOwnMode) {
         EXPECT_EQ(board->getParent()->getParent()->getParent(), help->getPager()->getPage(i));
         EXPECT_GT(board->score, 0);
     }
+}
+
+// The parkour page shows the self-playing runner in its window; paged away it stands still, and it
+// runs on when its page is back.
+TEST_F(HelpPage, TheParkourPageShowsTheRunnerPlayingByItself) {
+    PageHelp* help = open();
+    auto* window = dynamic_cast<ZebScrollView*>(help->getDemo(gm_parkour));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getParent(), help->getPager()->getPage(gm_parkour));
+    EXPECT_FALSE(window->isTouchEnabled());
+    auto runner_in = [window]() -> parkourbase* {
+        for (Node* shown : window->getContainer()->getChildren())
+            if (auto* run = dynamic_cast<parkourbase*>(shown)) return run;
+        return nullptr;
+    };
+    runner().stepFrames(120);
+    parkourbase* run = runner_in();
+    ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(run->demo);
+    EXPECT_TRUE(run->running);
+    EXPECT_GT(run->distance, 0);
+
+    // To the parkour page and on past it: its demo is paused with the layer it shows.
+    for (int i = 0; i < gm_parkour + 1; ++i) {
+        help->turnPage(1);
+        runner().stepFrames(35);
+    }
+    ASSERT_EQ(help->getPager()->getPageCurrent(), gm_parkour + 1);
+    run = runner_in();
+    ASSERT_NE(run, nullptr);
+    const float distance = run->distance;
+    runner().stepFrames(120);
+    EXPECT_EQ(runner_in(), run);
+    EXPECT_EQ(run->distance, distance);
+
+    help->turnPage(-1);
+    runner().stepFrames(120);
+    // It ran on, or crashed and made way for a fresh runner.
+    parkourbase* now = runner_in();
+    ASSERT_NE(now, nullptr);
+    EXPECT_TRUE(now != run || now->distance > distance);
 }
 
 // A paused preview stands still until its page comes back into view.

@@ -38,6 +38,7 @@ protected:
         PageData::destroyInstance();
         zeb_initResetForTests();
         zeb_init();  // the sprite-sheet records, so ".png1" pieces load
+        zeb_multiTouchSetEnabled(true);  // as the game launches
         __kora__::hTimer::getInstance();
         __kora__::hSNode::getInstance()->_sound = true;
         engine::AudioEngine::instance().recorder().clear();
