@@ -338,8 +338,6 @@ int DesktopHost::run() {
             else touches.end(t.id, t.x, t.y);
         }
 
-        if (frameHook_) frameHook_(index);
-
         Uint64 now = SDL_GetPerformanceCounter();
         float dt = options_.fixedStep ? 1.0f / 60 : float(double(now - last) / double(frequency));
         last = now;

@@ -110,6 +110,12 @@ TEST_F(Display, TimeWarningSoundsAndFlashesAtMostTwiceASecond) {
     EXPECT_EQ(b->time_flash->getOpacity(), 255);
     frames(30);
     EXPECT_FALSE(b->time_flash->isVisible());
+    // A game that ends with seconds left stops warning.
+    tap(whiteOf(b));
+    ASSERT_TRUE(b->over);
+    clearAudio();
+    frames(120);
+    EXPECT_EQ(audio("cat_time.wav"), 0);
 }
 
 TEST_F(Display, HeartBreaksOncePerLostLife) {
