@@ -49,9 +49,11 @@ constexpr long kGameLimit = 20L * 60 * 60;  // a game, before it counts as endle
 // Touch id of the driver's finger, clear of the ones the built-in player uses.
 constexpr int kFinger = 9;
 
-// Bounds after the warm-up round: live objects at the title page and resident memory.
+// Bounds after the warm-up round: live objects at the title page may not pass their warm-up
+// level; resident memory may not pass its warm-up peak by more than this (the sanitizers' own
+// allocator moves it by some megabytes from one sample to the next).
 constexpr std::int64_t kLiveSlack = 0;
-constexpr std::int64_t kRssSlackKb = 8 * 1024;
+constexpr std::int64_t kRssSlackKb = 16 * 1024;
 
 // One step of a mode's visit: the page it needs, whether it waits for the game's result there,
 // and the button it then presses.
@@ -195,41 +197,50 @@ void SoakDriver::finish() {
     engine::SceneRunner::instance().end();
     if (failed_) return;
 
-    // The warm-up is the first round; the title page after it gives the level to come back to.
-    std::vector<const Sample*> titles;
-    for (const Sample& s : samples_)
-        if (s.atTitle) titles.push_back(&s);
+    // The warm-up is the first round. It ends at the title page that follows it; the live objects
+    // of the title page up to there, and the resident memory up to there, give the levels that
+    // the rest of the run must keep.
     std::size_t warmed = 0;
-    while (warmed < titles.size() && titles[warmed]->round == 0) ++warmed;
-    if (warmed + 1 >= titles.size()) {
+    while (warmed < samples_.size() && !(samples_[warmed].atTitle && samples_[warmed].round > 0)) ++warmed;
+    std::int64_t warmLive = 0, warmRss = 0, laterRss = 0;
+    const Sample* last = nullptr;
+    for (std::size_t i = 0; i < samples_.size(); ++i) {
+        const Sample& s = samples_[i];
+        if (i <= warmed) {
+            warmRss = std::max(warmRss, s.rssKb);
+            if (s.atTitle) warmLive = std::max(warmLive, s.live);
+        } else {
+            laterRss = std::max(laterRss, s.rssKb);
+            if (s.atTitle) last = &s;
+        }
+    }
+    if (!last) {
         fail("the run ended before one round through every mode and one more: make it longer");
         return;
     }
-    std::int64_t warmLive = 0;
-    for (std::size_t i = 0; i <= warmed; ++i) warmLive = std::max(warmLive, titles[i]->live);
-    const Sample& first = *titles.front();
-    const Sample& last = *titles.back();
-    std::printf("soak: %ld games in %.1f minutes; resident memory %lld kB at start, %lld kB after the warm-up, "
-                "%lld kB at the end; live objects at the title page %lld at start, %lld after the warm-up, "
-                "%lld at the end (and %lld tile sprites in the pools)\n",
+    const Sample& first = samples_.front();
+    std::printf("soak: %ld games in %.1f minutes; resident memory %lld kB at start, %lld kB at the end of the "
+                "warm-up (its peak %lld kB), %lld kB at the end (peak since %lld kB); live objects at the title "
+                "page %lld at start, %lld after the warm-up, %lld at the end (and %lld tile sprites in the pools)\n",
                 games_, std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() / 60.0,
-                static_cast<long long>(first.rssKb), static_cast<long long>(titles[warmed]->rssKb),
-                static_cast<long long>(last.rssKb), static_cast<long long>(first.live),
-                static_cast<long long>(warmLive), static_cast<long long>(last.live),
-                static_cast<long long>(last.pooled));
-    for (std::size_t i = warmed + 1; i < titles.size(); ++i) {
-        const Sample& s = *titles[i];
-        if (s.live > warmLive + kLiveSlack) {
+                static_cast<long long>(first.rssKb), static_cast<long long>(samples_[warmed].rssKb),
+                static_cast<long long>(warmRss), static_cast<long long>(last->rssKb),
+                static_cast<long long>(laterRss), static_cast<long long>(first.live),
+                static_cast<long long>(warmLive), static_cast<long long>(last->live),
+                static_cast<long long>(last->pooled));
+    std::fflush(stdout);
+    for (std::size_t i = warmed + 1; i < samples_.size(); ++i) {
+        const Sample& s = samples_[i];
+        if (s.atTitle && s.live > warmLive + kLiveSlack) {
             fail("live objects at the title page did not come back to " + std::to_string(warmLive) + " after " +
-                 kModeNames[kRoundModes[(s.mode + kModes - 1) % kModes]] + " in round " + std::to_string(s.round) + ": " +
-                 std::to_string(s.live));
+                 kModeNames[kRoundModes[(s.mode + kModes - 1) % kModes]] + " in round " + std::to_string(s.round) +
+                 ": " + std::to_string(s.live));
             return;
         }
     }
-    const std::int64_t growth = last.rssKb - titles[warmed]->rssKb;
-    if (growth > kRssSlackKb)
-        fail("resident memory grew by " + std::to_string(growth) + " kB after the warm-up (bound " +
-             std::to_string(kRssSlackKb) + " kB)");
+    if (laterRss > warmRss + kRssSlackKb)
+        fail("resident memory rose to " + std::to_string(laterRss) + " kB after the warm-up, past its warm-up peak of " +
+             std::to_string(warmRss) + " kB by more than " + std::to_string(kRssSlackKb) + " kB");
 }
 
 bool SoakDriver::press(int tag) {
