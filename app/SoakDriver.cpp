@@ -12,15 +12,25 @@
 #include "engine/runtime/GLView.h"
 #include "engine/runtime/SceneRunner.h"
 #include "engine/scene/Scene.h"
+#include "game/app/GameOptions.h"
+#include "game/common/Page.h"
+#include "game/records/PageData.h"
+#include "game/parkour/parkour_autoplay.h"
+#include "game/tiles/autoplay.h"
 #include "zeb/scene/ZebMenu.h"
 #include "zeb/scene/ZebScene.h"
 
 namespace {
 
-// Every mode in the order of the mode page's buttons (button tag = mode + 1).
+// The modes in the order of the mode page's buttons (button tag = mode + 1), by name.
 constexpr const char* kModeNames[] = {"race", "wave", "timed", "lives", "levels", "duel",
                                       "reverse", "blackout", "colours", "parkour", "ice"};
-constexpr int kModes = static_cast<int>(std::size(kModeNames));
+// The modes a round plays: all of them, the duel and parkour included.
+constexpr int kRoundModes[] = {gm_race,    gm_wave,     gm_timed,   gm_lives,   gm_levels, gm_duel,
+                               gm_reverse, gm_blackout, gm_colours, gm_parkour, gm_ice};
+constexpr int kModes = static_cast<int>(std::size(kRoundModes));
+// The built-in player skips every N-th tile, so that endless modes end after a short game.
+constexpr int kMissEvery = 12;
 
 // Button tags of the pages.
 constexpr int kTitlePlay = 8;
@@ -72,9 +82,12 @@ bool shownAndRunning(const engine::Node* node) {
     return true;
 }
 
-// The first shown, enabled button with the tag under `node`, depth first.
+// The topmost shown, enabled button with the tag under `node` (children drawn last first, as a
+// touch finds them; the attract demo behind a page has buttons of its own).
 ZebMenu* findButton(engine::Node* node, int tag) {
-    for (engine::Node* child : node->getChildren()) {
+    const auto& children = node->getChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        engine::Node* child = *it;
         auto* menu = dynamic_cast<ZebMenu*>(child);
         if (menu && menu->getTag() == tag && menu->isEnabled() && shownAndRunning(menu)) return menu;
         if (ZebMenu* found = findButton(child, tag)) return found;
@@ -99,6 +112,8 @@ void touch(TouchHandler handler, float x, float y) {
 
 SoakDriver::SoakDriver(double minutes, std::string logPath) : minutes_(minutes) {
     start_ = std::chrono::steady_clock::now();
+    engine::SceneRunner& runner = engine::SceneRunner::instance();
+    hook_ = runner.addFrameHook([this, &runner] { onFrame(static_cast<long>(runner.getFrameCount())); });
     if (!logPath.empty()) {
         log_ = std::fopen(logPath.c_str(), "w");
         if (!log_) std::fprintf(stderr, "soak: cannot write the log \"%s\"\n", logPath.c_str());
@@ -106,13 +121,18 @@ SoakDriver::SoakDriver(double minutes, std::string logPath) : minutes_(minutes) 
 }
 
 SoakDriver::~SoakDriver() {
+    engine::SceneRunner::instance().removeFrameHook(hook_);
+    tile_autoplayer::uninstall();
+    parkour_autoplayer::uninstall();
     if (log_) std::fclose(log_);
 }
 
 const char* SoakDriver::usage() {
-    return "  --soak MINUTES        drive the game through every mode for MINUTES (with --headless --autoplay),\n"
-           "                        checking memory and live objects; the exit status says whether they held\n"
-           "  --soak-log FILE       one line per sample of the soak\n";
+    return "Soak run:\n"
+           "  --soak MINUTES      drive the game through every mode for MINUTES (with --headless\n"
+           "                      --autoplay), checking memory and live objects; the exit status\n"
+           "                      says whether they held\n"
+           "  --soak-log FILE     one line per sample of the soak\n";
 }
 
 bool SoakDriver::strip(int& argc, char** argv, double& minutes, std::string& logPath, std::string& error) {
@@ -144,6 +164,7 @@ bool SoakDriver::strip(int& argc, char** argv, double& minutes, std::string& log
 }
 
 void SoakDriver::fail(const std::string& why) {
+    std::fflush(stdout);
     std::fprintf(stderr, "soak: FAILED: %s\n", why.c_str());
     if (log_) std::fprintf(log_, "FAILED: %s\n", why.c_str());
     failed_ = true;
@@ -151,12 +172,15 @@ void SoakDriver::fail(const std::string& why) {
 }
 
 void SoakDriver::sample(bool atTitle) {
-    const Sample s{games_, round_, modeIndex_, atTitle, residentKb(), engine::Ref::liveCount()};
+    // The tile pools keep every sprite they make for the rest of the run (up to their fixed
+    // size): those are counted apart from the other live objects.
+    const auto pooled = static_cast<std::int64_t>(Page::countMade());
+    const Sample s{games_, round_, modeIndex_, atTitle, residentKb(), engine::Ref::liveCount() - pooled, pooled};
     samples_.push_back(s);
     char line[200];
-    std::snprintf(line, sizeof line, "%s round %d %s %s games %ld rss_kb %lld live %lld", atTitle ? "title " : "result",
-                  s.round, atTitle ? "next" : "mode", kModeNames[s.mode], s.game,
-                  static_cast<long long>(s.rssKb), static_cast<long long>(s.live));
+    std::snprintf(line, sizeof line, "%s round %d %s %s games %ld rss_kb %lld live %lld pooled %lld",
+                  atTitle ? "title " : "result", s.round, atTitle ? "next" : "mode", kModeNames[kRoundModes[s.mode]], s.game,
+                  static_cast<long long>(s.rssKb), static_cast<long long>(s.live), static_cast<long long>(s.pooled));
     std::printf("soak: %s\n", line);
     std::fflush(stdout);
     if (log_) {
@@ -187,16 +211,17 @@ void SoakDriver::finish() {
     const Sample& last = *titles.back();
     std::printf("soak: %ld games in %.1f minutes; resident memory %lld kB at start, %lld kB after the warm-up, "
                 "%lld kB at the end; live objects at the title page %lld at start, %lld after the warm-up, "
-                "%lld at the end\n",
+                "%lld at the end (and %lld tile sprites in the pools)\n",
                 games_, std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() / 60.0,
                 static_cast<long long>(first.rssKb), static_cast<long long>(titles[warmed]->rssKb),
                 static_cast<long long>(last.rssKb), static_cast<long long>(first.live),
-                static_cast<long long>(warmLive), static_cast<long long>(last.live));
+                static_cast<long long>(warmLive), static_cast<long long>(last.live),
+                static_cast<long long>(last.pooled));
     for (std::size_t i = warmed + 1; i < titles.size(); ++i) {
         const Sample& s = *titles[i];
         if (s.live > warmLive + kLiveSlack) {
             fail("live objects at the title page did not come back to " + std::to_string(warmLive) + " after " +
-                 kModeNames[(s.mode + kModes - 1) % kModes] + " in round " + std::to_string(s.round) + ": " +
+                 kModeNames[kRoundModes[(s.mode + kModes - 1) % kModes]] + " in round " + std::to_string(s.round) + ": " +
                  std::to_string(s.live));
             return;
         }
@@ -222,6 +247,18 @@ bool SoakDriver::press(int tag) {
     return true;
 }
 
+void SoakDriver::playOnlyIn(bool game) {
+    if (game && !tile_autoplayer::instance()) {
+        tile_autoplayer::Settings settings;
+        settings.miss_every = GameOptions::current().autoplayMiss > 0 ? GameOptions::current().autoplayMiss : kMissEvery;
+        tile_autoplayer::install(settings);
+        parkour_autoplayer::install();
+    } else if (!game && tile_autoplayer::instance()) {
+        tile_autoplayer::uninstall();
+        parkour_autoplayer::uninstall();
+    }
+}
+
 void SoakDriver::onFrame(long frame) {
     if (done_) return;
     if (upAt_ >= 0 && frame >= upAt_) {
@@ -233,10 +270,18 @@ void SoakDriver::onFrame(long frame) {
 
 void SoakDriver::advance(long frame) {
     const Step& step = kSteps[step_];
-    const int tag = step.tag ? step.tag : modeIndex_ + 1;
+    const int mode = kRoundModes[modeIndex_];
+    const int tag = step.tag ? step.tag : mode + 1;
     ZebScene* page = runningPage();
     const bool onNewPage = page && page != pressedOn_ && std::strcmp(page->getSceneName(), step.scene) == 0;
+    playOnlyIn(onNewPage && step.waitsForResult);
 
+    if (step.waitsForResult && since_ >= 0 && resultSince_ < 0 && page && page != pressedOn_ &&
+        std::strcmp(page->getSceneName(), step.scene) != 0) {
+        fail(std::string("mode ") + kModeNames[mode] + ": the game page was left for " + page->getSceneName() +
+             " before the game had a result");
+        return;
+    }
     if (!onNewPage) {
         // Still on the page that was pressed (or between two): press again when nothing happens.
         if (pressedAt_ >= 0 && page == pressedOn_ && frame - pressedAt_ >= kPressPatience) {
@@ -258,7 +303,7 @@ void SoakDriver::advance(long frame) {
         if (resultSince_ < 0) {
             if (findButton(page, tag)) resultSince_ = frame;
             else if (frame - since_ >= kGameLimit) {
-                fail(std::string("mode ") + kModeNames[modeIndex_] + ": no result after 20 minutes of play");
+                fail(std::string("mode ") + kModeNames[mode] + ": no result after 20 minutes of play");
                 return;
             }
             return;

@@ -3,11 +3,15 @@
 // given time and watches its memory.
 //
 // Round after round, for each mode: title page -> play -> mode page -> the mode's button -> the
-// game, played to its end by the built-in player (--autoplay) -> play again -> the second game
-// to its end -> back to the mode page -> back to the title. Every button is pressed by a touch
-// at its centre, delivered through the engine's touch dispatch as the host delivers a finger.
-// After each game it samples the resident memory and the engine's count of live objects; at
-// each return to the title page it samples them again, with the board of the last game gone.
+// game, played to its end by a built-in player -> play again -> the second game to its end ->
+// back to the mode page -> back to the title. Every button is pressed by a touch at its centre,
+// delivered through the engine's touch dispatch as the host delivers a finger. The built-in
+// player plays only while a game page runs (on the other pages it would tap the attract demo
+// through the buttons in front of it); it skips every N-th tile (--autoplay-miss, default 12), so
+// that endless modes end.
+// After each game it samples the resident memory and the engine's count of live objects (apart
+// from the tile sprites the pools keep for the whole run, counted on their own); at each return
+// to the title page it samples them again, with the board of the last game gone.
 //
 // The first round is the warm-up (caches fill, pools grow to what the modes need). The run fails
 // when, after it, the live objects at the title page do not come back to their warm-up level, or
@@ -28,12 +32,13 @@ class Scene;
 class SoakDriver {
 public:
     /// How long to run (wall-clock minutes; the run ends at the first title page after that) and
-    /// where to write one line per sample (empty: standard output only).
+    /// where to write one line per sample (empty: standard output only). Watches every frame of
+    /// the scene runner from now on (a frame hook) and ends the runner when done.
     SoakDriver(double minutes, std::string logPath);
     ~SoakDriver();
+    SoakDriver(const SoakDriver&) = delete;
+    SoakDriver& operator=(const SoakDriver&) = delete;
 
-    /// The host's frame hook: looks at the running page and presses the next button.
-    void onFrame(long frame);
     /// 0 when the run held its bounds, 1 when it failed (after the runner has ended).
     int status() const { return failed_ ? 1 : 0; }
 
@@ -44,23 +49,30 @@ public:
     static bool strip(int& argc, char** argv, double& minutes, std::string& logPath, std::string& error);
 
 private:
+    // One frame: looks at the running page and presses the next button.
+    void onFrame(long frame);
+
     struct Sample {
         long game;           // games finished so far
         int round;           // 0 is the warm-up
-        int mode;
+        int mode;            // index in the round's modes
         bool atTitle;        // taken at the title page (else at a game's result)
         std::int64_t rssKb;
-        std::int64_t live;
+        std::int64_t live;    // live engine objects, the pools' tile sprites not counted
+        std::int64_t pooled;  // tile sprites the pools have made
     };
     void fail(const std::string& why);
     void finish();
     void sample(bool atTitle);
     // Presses the visible button with `tag` on the running page; false when there is none.
     bool press(int tag);
+    // The built-in players play while a game runs, and only then.
+    void playOnlyIn(bool game);
     // The next step of the plan, once the page it needs is there.
     void advance(long frame);
 
     double minutes_;
+    int hook_ = -1;
     std::FILE* log_ = nullptr;
     std::chrono::steady_clock::time_point start_;
     std::vector<Sample> samples_;

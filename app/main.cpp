@@ -60,10 +60,7 @@ int main(int argc, char** argv) {
         host.setStartScene([] { engine::SampleScene::run(); });
     }
     std::unique_ptr<SoakDriver> soak;
-    if (soakMinutes > 0) {
-        soak = std::make_unique<SoakDriver>(soakMinutes, soakLog);
-        host.setFrameHook([&soak](long frame) { soak->onFrame(frame); });
-    }
+    if (soakMinutes > 0) soak = std::make_unique<SoakDriver>(soakMinutes, soakLog);
     const int status = host.run();
     return status == 0 && soak ? soak->status() : status;
 }

@@ -29,10 +29,12 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "support/AllocationCounter.h"
+#include "support/GpuSync.h"
 
 namespace {
 
 using namespace engine;
+using bench::syncOnePixel;
 
 constexpr int kColumns = 6;
 constexpr int kRows = 25;
@@ -91,12 +93,6 @@ Board& board() {
     return instance;
 }
 
-void syncOnePixel(Renderer& r) {
-    std::uint32_t pixel = 0;
-    SDL_Rect one{0, 0, 1, 1};
-    SDL_RenderReadPixels(r.getSDLRenderer(), &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
-    benchmark::DoNotOptimize(pixel);
-}
 
 void BM_SceneGraph(benchmark::State& state) {
     Board& b = board();

@@ -36,7 +36,7 @@ printf '%-16s %14s %12s %8s  %s\n' target executions per-second corpus result
 for stem in "${targets[@]}"; do
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$logs/$stem.log" | tail -1)
     time=$(sed -n 's/^stat::.*//; s/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$logs/$stem.log" | tail -1)
-    corpus=$(find "$build/fuzz/work_$stem" -type f | wc -l)
+    corpus=$(find "$build/fuzz/work_$stem/" -type f | wc -l)
     status=$(cat "$logs/$stem.status")
     result=ok
     if [ "$status" != 0 ]; then

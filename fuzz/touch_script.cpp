@@ -1,6 +1,6 @@
-// The --input script reader on hostile text: it accepts only whole touches and keys with numbers
-// in range, names the line of the first wrong one, and what it accepts reads back the same when
-// written out again.
+// The --input script reader on hostile text: it accepts only whole touches, keys and wheel turns
+// with numbers in range, names the line of the first wrong one, and what it accepts reads back
+// the same when written out again.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +22,7 @@ const char* kindName(ScriptedTouch::Kind kind) {
         case ScriptedTouch::Kind::Move: return "move";
         case ScriptedTouch::Kind::Up: return "up";
         case ScriptedTouch::Kind::Key: return "key";
+        case ScriptedTouch::Kind::Wheel: return "wheel";
     }
     std::abort();
 }
@@ -50,8 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         char line[128];
-        std::snprintf(line, sizeof line, "%ld %s %d %.9g %.9g\n", t.frame, kindName(t.kind), t.id,
-                      static_cast<double>(t.x), static_cast<double>(t.y));
+        if (t.kind == ScriptedTouch::Kind::Wheel)
+            std::snprintf(line, sizeof line, "%ld wheel %.9g %.9g\n", t.frame, static_cast<double>(t.x),
+                          static_cast<double>(t.y));
+        else
+            std::snprintf(line, sizeof line, "%ld %s %d %.9g %.9g\n", t.frame, kindName(t.kind), t.id,
+                          static_cast<double>(t.x), static_cast<double>(t.y));
         written += line;
     }
     std::vector<ScriptedTouch> again;

@@ -14,7 +14,8 @@ const Rgba kWhite{1, 1, 1, 1};
 const Rgba kInk = Rgba::bytes(24, 24, 24);
 
 // The eight colour tiles, in the order of their picture numbers.
-const char* const kTileColours[8] = {"#E53935", "#FB8C00", "#FDD835", "#43A047",
+// The colour mode's tiles. None is the red of a wrong tap (p3-05): the first is brown.
+const char* const kTileColours[8] = {"#795548", "#FB8C00", "#FDD835", "#43A047",
                                      "#00ACC1", "#1E88E5", "#8E24AA", "#EC407A"};
 
 Sdf everything() { return {[](float, float) { return -1000.f; }}; }
@@ -138,21 +139,39 @@ Canvas logo(const Piece& p) {
     return c;
 }
 
+// A button's caption keeps this far from its icon and from the button's rim (the body is inset
+// 2 from the picture's edge), on both sides alike.
+constexpr float kCaptionMargin = 12;
+
+// A button's icon: this far in from the picture's edge, a box of this share of its height.
+constexpr float kButtonIconLeft = 18;
+constexpr float kButtonIconShare = 0.44f;
+
+// Where a button's caption is centred: between its icon and the rim, or between the rims
+// without an icon.
+struct CaptionArea {
+    float left, width;
+};
+CaptionArea captionArea(const Piece& p) {
+    const float rim = 2 + kCaptionMargin;
+    if (p.attr("icon").empty()) return {rim, p.width - 2 * rim};
+    const float left = kButtonIconLeft + p.height * kButtonIconShare + kCaptionMargin;
+    return {left, p.width - rim - left};
+}
+
 Canvas button(const Piece& p) {
     Canvas c(p.width, p.height);
     Rgba color = Rgba::hex(p.attr("color", "#212121"));
     buttonBody(c, 2, 2, p.width - 4.f, p.height - 6.f, color, std::min(28.f, p.height * 0.3f));
     std::string icon = p.attr("icon");
     std::string text = p.attr("text");
-    float textLeft = 16, textWidth = p.width - 32.f;
     if (!icon.empty()) {
-        float s = p.height * 0.5f;
-        drawIcon(c, icon, 22 + s / 2, p.height / 2.f - 2, s, kWhite);
-        textLeft = 30 + s;
-        textWidth = p.width - textLeft - 16;
+        float s = p.height * kButtonIconShare;
+        drawIcon(c, icon, kButtonIconLeft + s / 2, p.height / 2.f - 2, s, kWhite);
     }
+    const CaptionArea area = captionArea(p);
     int size = std::atoi(p.attr("size", "44").c_str());
-    caption(c, text, textLeft + textWidth / 2, p.height / 2.f - 2, textWidth, size, kWhite);
+    caption(c, text, area.left + area.width / 2, p.height / 2.f - 2, area.width, size, kWhite);
     return c;
 }
 
@@ -611,9 +630,10 @@ Canvas speedSign() {
     Rgba color = Rgba::hex("#FB8C00");
     c.fill(shape::roundRect(230, 85, 226, 80, 40), Rgba{0, 0, 0, 0.45f});
     c.fill(shape::roundRect(230, 85, 222, 76, 38), color);
-    drawIcon(c, "up", 68, 85, 90, kWhite);
-    drawIcon(c, "up", 392, 85, 90, kWhite);
-    caption(c, "SPEED UP!", 230, 85, 250, 56, kWhite);
+    // Chevrons near the ends, the words between them with room on both sides.
+    drawIcon(c, "up", 62, 85, 72, kWhite);
+    drawIcon(c, "up", 398, 85, 72, kWhite);
+    caption(c, "SPEED UP!", 230, 85, 220, 50, kWhite);
     return c;
 }
 
@@ -625,6 +645,17 @@ Canvas soundOff() {
 }
 
 }  // namespace
+
+int sharedCaptionSize(const std::vector<const Piece*>& buttons) {
+    int shared = 0;
+    for (const Piece* p : buttons) {
+        TextStyle style;
+        style.size = std::atoi(p->attr("size", "44").c_str());
+        const int fitted = Canvas::fitSize(p->attr("text"), static_cast<int>(captionArea(*p).width), style);
+        shared = shared == 0 ? fitted : std::min(shared, fitted);
+    }
+    return shared;
+}
 
 bool writePictures(Tree& tree) {
     Rgba grey = Rgba::bytes(196, 196, 196);

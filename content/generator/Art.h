@@ -3,6 +3,7 @@
 // and the look of every kind of layout piece.
 
 #include <string>
+#include <vector>
 
 #include "content/generator/Canvas.h"
 #include "content/generator/Layout.h"
@@ -13,6 +14,10 @@ namespace content {
 /// Draws one layout piece at its designed size. An unknown kind gives a magenta box and a
 /// message, so a typo in the layout shows in the contact sheet.
 Canvas drawPiece(const Piece& piece);
+
+/// The caption size a group of buttons shares: the largest, up to the smallest size any of them
+/// asks for, at which every one's caption fits between its icon and its rim.
+int sharedCaptionSize(const std::vector<const Piece*>& buttons);
 
 /// Writes every standalone picture the game loads into the tree.
 bool writePictures(Tree& tree);

@@ -261,15 +261,19 @@ int Canvas::outlinedText(const std::string& utf8, float x, float y, const TextSt
 }
 
 void Canvas::draw(const Canvas& o, float ox, float oy, float scale, float opacity) {
-    if (o.empty() || scale <= 0) return;
+    draw(o, ox, oy, scale, scale, opacity);
+}
+
+void Canvas::draw(const Canvas& o, float ox, float oy, float scaleX, float scaleY, float opacity) {
+    if (o.empty() || scaleX <= 0 || scaleY <= 0) return;
     int x0 = std::max(0, static_cast<int>(std::floor(ox))), y0 = std::max(0, static_cast<int>(std::floor(oy)));
-    int x1 = std::min(w_, static_cast<int>(std::ceil(ox + o.w_ * scale)));
-    int y1 = std::min(h_, static_cast<int>(std::ceil(oy + o.h_ * scale)));
+    int x1 = std::min(w_, static_cast<int>(std::ceil(ox + o.w_ * scaleX)));
+    int y1 = std::min(h_, static_cast<int>(std::ceil(oy + o.h_ * scaleY)));
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
             // Box filter over the source pixels this target pixel covers.
-            float sx0 = (x - ox) / scale, sx1 = (x + 1 - ox) / scale;
-            float sy0 = (y - oy) / scale, sy1 = (y + 1 - oy) / scale;
+            float sx0 = (x - ox) / scaleX, sx1 = (x + 1 - ox) / scaleX;
+            float sy0 = (y - oy) / scaleY, sy1 = (y + 1 - oy) / scaleY;
             int ix0 = std::max(0, static_cast<int>(std::floor(sx0))), ix1 = std::min(o.w_, static_cast<int>(std::ceil(sx1)));
             int iy0 = std::max(0, static_cast<int>(std::floor(sy0))), iy1 = std::min(o.h_, static_cast<int>(std::ceil(sy1)));
             float acc[4] = {0, 0, 0, 0};

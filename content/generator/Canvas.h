@@ -99,6 +99,8 @@ public:
 
     /// Another canvas laid over this one with its top-left at (x, y), scaled by `scale`.
     void draw(const Canvas& other, float x, float y, float scale = 1.0f, float opacity = 1.0f);
+    /// The same with its own scale along each axis.
+    void draw(const Canvas& other, float x, float y, float scaleX, float scaleY, float opacity);
     /// Adds another canvas's light onto this one (additive blending), top-left at (x, y).
     void drawAdditive(const Canvas& other, int x, int y);
     /// Mirrors left to right.

@@ -60,6 +60,9 @@ bool picturesSheet(const std::string& path, const Tree& tree) {
 
 // The bitmap fonts, drawn from their .fnt files and pages as a label would draw them, on light and
 // dark ground, with the line's top and baseline marked.
+// Room for a sample in one column of the font sheet (its box is 680 wide, the text starts 4 in).
+constexpr int kFontColumn = 672;
+
 bool fontsSheet(const std::string& path, const Tree& tree) {
     Canvas sheet(1400, 40 + 2 * (32 + 64 + 128) + 6 * 16, Rgba::bytes(45, 45, 52));
     float y = 20;
@@ -77,6 +80,12 @@ bool fontsSheet(const std::string& path, const Tree& tree) {
             sheet.fill(shape::roundRect(700, y + baseline, 700, 0.5f, 0), Rgba::bytes(0, 160, 255, 200));
             std::string text = samples[k];
             if (size == 128) text = k == 0 ? "12.34\" 60/60" : "Tap 7 m";
+            // Each sample stays in its own column: drop words from its end until it fits.
+            Canvas measure(1, 1);
+            while (drawWithBitmapFont(measure, fnt, page->second, text, 0, 0, Rgba::bytes(0, 0, 0)) > kFontColumn &&
+                   text.find(' ') != std::string::npos) {
+                text.erase(text.rfind(' '));
+            }
             drawWithBitmapFont(sheet, fnt, page->second, text, 14, y, Rgba::bytes(255, 64, 64));
             drawWithBitmapFont(sheet, fnt, page->second, text, 714, y, Rgba::bytes(60, 225, 64));
             y += size + 16;
@@ -112,17 +121,21 @@ bool pagesSheet(const std::string& path, const Tree& tree, const Layout& layout,
             auto block = tree.pictures().find("p3-09.png");
             auto runner = tree.pictures().find("p3-03.png");
             const int lanes[4] = {132, 300, 468, 636};
-            if (lane != tree.pieces().end())
-                for (int x : lanes) board.drawAdditive(lane->second, x - lane->second.width() / 2, 0);
-            if (strip != tree.pictures().end()) {
-                board.drawAdditive(strip->second, 0, 0);
-                board.drawAdditive(strip->second.mirrored(), 720, 0);
+            // Lane and strip pictures repeat down their columns (1270 high, on a 1280 board).
+            for (int top = 0; top < board.height(); top += lane != tree.pieces().end() ? lane->second.height() : board.height()) {
+                if (lane != tree.pieces().end())
+                    for (int x : lanes) board.drawAdditive(lane->second, x - lane->second.width() / 2, top);
+                if (strip != tree.pictures().end()) {
+                    board.drawAdditive(strip->second, 0, top);
+                    board.drawAdditive(strip->second.mirrored(), 720, top);
+                }
             }
             if (block != tree.pictures().end())
                 for (auto [l, y] : {std::pair{0, 200}, std::pair{2, 360}, std::pair{3, 40}, std::pair{1, 620}})
                     board.draw(block->second, lanes[l] - 80.f, static_cast<float>(y));
             if (runner != tree.pictures().end()) board.draw(runner->second, lanes[1] - 78.f, 1280 - 100 - 128.f, 156.f / 192);
-            screen.draw(board, 0, 0, visibleW / 768);
+            // Stretched as the game stretches it: to the visible width and to the visible height.
+            screen.draw(board, 0, 0, visibleW / 768, visibleH / 1280, 1.0f);
         } else if (page.background.rfind('#', 0) == 0) {
             screen.clear(Rgba::hex(page.background));
         } else if (auto bg = tree.pictures().find(page.background); bg != tree.pictures().end()) {
@@ -141,8 +154,9 @@ bool pagesSheet(const std::string& path, const Tree& tree, const Layout& layout,
             Canvas trimmed = drawn->second.crop(tx, ty, tw, th);
             screen.draw(trimmed, sx - tw / 2.f, visibleH - sy - th / 2.f);
         }
-        // The privacy button's place at the bottom.
-        screen.fill(shape::roundRect(visibleW / 2, visibleH * (1 - 0.018f), 90, 14, 7), Rgba::bytes(255, 255, 255, 80));
+        // The privacy button's place at the bottom: it belongs to the title page only.
+        if (page.name == "title")
+            screen.fill(shape::roundRect(visibleW / 2, visibleH * (1 - 0.018f), 90, 14, 7), Rgba::bytes(255, 255, 255, 80));
         sheet.draw(screen, ox, oy, scale);
         labelText(sheet, page.name, ox + panelW / 2.f, 10, 20);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 #include "content/generator/Art.h"
 
@@ -95,13 +96,28 @@ std::string sheetPlist(const std::vector<PackedFrame>& frames, const std::string
     return out;
 }
 
+// Buttons that name one "captions" group share one caption size.
+std::map<std::string, int> captionGroupSizes(const Layout& layout) {
+    std::map<std::string, std::vector<const Piece*>> groups;
+    for (const Sheet& sheet : layout.sheets)
+        for (const Piece& piece : sheet.pieces)
+            if (!piece.attr("captions").empty()) groups[piece.attr("captions")].push_back(&piece);
+    std::map<std::string, int> sizes;
+    for (const auto& [group, buttons] : groups) sizes[group] = sharedCaptionSize(buttons);
+    return sizes;
+}
+
 bool writeSheets(Tree& tree, const Layout& layout, std::vector<PackedFrame>& frames) {
     bool ok = true;
+    const std::map<std::string, int> captionSizes = captionGroupSizes(layout);
     for (const Sheet& sheet : layout.sheets) {
         std::vector<Item> items;
         items.reserve(sheet.pieces.size());
         for (const Piece& piece : sheet.pieces) {
-            Canvas drawn = drawPiece(piece);
+            Piece shown = piece;
+            if (auto group = captionSizes.find(piece.attr("captions")); group != captionSizes.end())
+                shown.attrs["size"] = std::to_string(group->second);
+            Canvas drawn = drawPiece(shown);
             tree.keepPiece(piece.name, drawn);
             int tx = 0, ty = 0, tw = 0, th = 0;
             drawn.opaqueBounds(tx, ty, tw, th);

@@ -102,6 +102,11 @@ void sendKey(KeyCode key, bool pressed) {
     if (dispatcher) dispatcher->dispatchKeyboardEvent(key, pressed);
 }
 
+void sendWheel(float scrollX, float scrollY) {
+    EventDispatcher* dispatcher = SceneRunner::instance().getEventDispatcher();
+    if (dispatcher) dispatcher->dispatchMouseScrollEvent(scrollX, scrollY);
+}
+
 // Saves the frame as "screenshots/blockgrin-N.png" under the writable path, N the first number
 // not taken yet, and says where.
 void saveScreenshot(Renderer& renderer) {
@@ -113,11 +118,15 @@ void saveScreenshot(Renderer& renderer) {
         file = folder / ("blockgrin-" + std::to_string(n) + ".png");
         if (!std::filesystem::exists(file, error)) break;
     }
+    // Written beside its place and renamed, so that the file appears only once it is whole.
+    const std::string part = file.string() + ".part.png";
     Image* image = renderer.captureWindow();
-    if (image && image->saveToFile(file.string()))
+    if (image && image->saveToFile(part) && std::rename(part.c_str(), file.c_str()) == 0) {
         report("screenshot saved to \"" + file.string() + "\"");
-    else
+    } else {
+        std::remove(part.c_str());
         report("the screenshot could not be saved to \"" + file.string() + "\"");
+    }
 }
 
 // The build writes the resource tree to build/res, beside build/app where the program lives. Unless
@@ -194,6 +203,9 @@ int DesktopHost::run() {
         SDL_Quit();
         return 1;
     }
+    // Below this the game's region drops under half the design size and its smallest texts (the
+    // help cards' 30-unit body) under 15 pixels: the window may not be made smaller.
+    if (!options_.headless) SDL_SetWindowMinimumSize(window, kMinimumWindowWidth, kMinimumWindowHeight);
     std::unique_ptr<Renderer> renderer = Renderer::createForWindow(window);
     if (!renderer) {
         report("no renderer for the window");
@@ -290,6 +302,12 @@ int DesktopHost::run() {
                     }
                     sendKey(keyOf(e.key.keysym.sym), e.type == SDL_KEYDOWN);
                     break;
+                case SDL_MOUSEWHEEL: {
+                    // Flipped wheels report the other way round; the engine wants the turn itself.
+                    const float sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+                    sendWheel(sign * float(e.wheel.x), sign * float(e.wheel.y));
+                    break;
+                }
                 case SDL_FINGERDOWN:
                 case SDL_FINGERMOTION:
                 case SDL_FINGERUP: {
@@ -314,12 +332,11 @@ int DesktopHost::run() {
             if (t.kind == ScriptedTouch::Kind::Key) {
                 sendKey(t.key, true);
                 sendKey(t.key, false);
-            } else if (t.kind == ScriptedTouch::Kind::Down) touches.begin(t.id, t.x, t.y);
+            } else if (t.kind == ScriptedTouch::Kind::Wheel) sendWheel(t.x, t.y);
+            else if (t.kind == ScriptedTouch::Kind::Down) touches.begin(t.id, t.x, t.y);
             else if (t.kind == ScriptedTouch::Kind::Move) touches.move(t.id, t.x, t.y);
             else touches.end(t.id, t.x, t.y);
         }
-
-        if (frameHook_) frameHook_(index);
 
         Uint64 now = SDL_GetPerformanceCounter();
         float dt = options_.fixedStep ? 1.0f / 60 : float(double(now - last) / double(frequency));

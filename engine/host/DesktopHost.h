@@ -17,14 +17,16 @@ namespace engine {
 
 class DesktopHost {
 public:
+    /// The smallest window a player can size the desktop window to (pixels): its portrait region
+    /// is then at least half the 720 x 1280 design size.
+    static constexpr int kMinimumWindowWidth = 360;
+    static constexpr int kMinimumWindowHeight = 480;
+
     explicit DesktopHost(HostOptions options);
     ~DesktopHost();
 
     /// The first scene's maker (the sample, for instance); when set, no application is launched.
     void setStartScene(std::function<void()> start) { start_ = std::move(start); }
-    /// Called at the start of every frame with its number (from 0), after that frame's input and
-    /// before the step: where a driver of the whole program (the soak run) looks and touches.
-    void setFrameHook(std::function<void(long frame)> hook) { frameHook_ = std::move(hook); }
 
     /// Runs until the window closes, the runner ends or the frame count is reached. Returns the
     /// process exit status (0, or 1 when the host could not start or a screenshot failed).
@@ -33,7 +35,6 @@ public:
 private:
     HostOptions options_;
     std::function<void()> start_;
-    std::function<void(long frame)> frameHook_;
 };
 
 }  // namespace engine

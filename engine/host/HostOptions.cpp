@@ -17,6 +17,15 @@ bool wholeNumber(const char* text, long low, long high, long& out) {
     out = v;
     return true;
 }
+// A whole text that is a finite number.
+bool finiteNumber(const std::string& text, float& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    float v = std::strtof(text.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
 }  // namespace
 
 const char* HostOptions::usage() {
@@ -27,7 +36,8 @@ const char* HostOptions::usage() {
            "  --screenshot N:FILE   save frame N (counting from 0) as a PNG file; repeatable\n"
            "  --input FILE          scripted input, one event a line: FRAME down|move|up ID X Y (touches,\n"
            "                        view pixels) or FRAME key NAME (escape, space, enter, backspace,\n"
-           "                        left, right, up, down, semicolon, 0-9, a-z)\n"
+           "                        left, right, up, down, semicolon, 0-9, a-z) or FRAME wheel DX DY\n"
+           "                        (mouse wheel notches: right, away from you)\n"
            "  --size WxH            window size in pixels (the game takes its largest centred\n"
            "                        region between 3:4 and 9:21, with bars beside it)\n"
            "  --data-dir DIR        where the settings store and saved files live\n"
@@ -161,21 +171,27 @@ bool parseTouchScript(const std::string& text, std::vector<ScriptedTouch>& out, 
             out.push_back(k);
             continue;
         }
+        if (kind == "wheel") {
+            ScriptedTouch w;
+            w.kind = ScriptedTouch::Kind::Wheel;
+            long frameNumber = 0;
+            fields >> x >> y;
+            if (y.empty() || (fields >> extra) || !wholeNumber(frame.c_str(), 0, 100'000'000, frameNumber) ||
+                !finiteNumber(x, w.x) || !finiteNumber(y, w.y)) {
+                error = "line " + std::to_string(number) + ": \"" + line +
+                        "\" is not \"FRAME wheel DX DY\" (a whole FRAME; notches right and away from you)";
+                return false;
+            }
+            w.frame = frameNumber;
+            out.push_back(w);
+            continue;
+        }
         fields >> id >> x >> y;
         bool complete = !y.empty() && !(fields >> extra);
         ScriptedTouch t;
         long frameNumber = 0, idNumber = 0;
-        char* end = nullptr;
         bool ok = complete && wholeNumber(frame.c_str(), 0, 100'000'000, frameNumber) &&
-                  wholeNumber(id.c_str(), 0, 1000, idNumber);
-        if (ok) {
-            t.x = std::strtof(x.c_str(), &end);
-            ok = *end == '\0' && std::isfinite(t.x);
-        }
-        if (ok) {
-            t.y = std::strtof(y.c_str(), &end);
-            ok = *end == '\0' && std::isfinite(t.y);
-        }
+                  wholeNumber(id.c_str(), 0, 1000, idNumber) && finiteNumber(x, t.x) && finiteNumber(y, t.y);
         if (ok) {
             if (kind == "down") t.kind = ScriptedTouch::Kind::Down;
             else if (kind == "move") t.kind = ScriptedTouch::Kind::Move;
@@ -184,7 +200,8 @@ bool parseTouchScript(const std::string& text, std::vector<ScriptedTouch>& out, 
         }
         if (!ok) {
             error = "line " + std::to_string(number) + ": \"" + line +
-                    "\" is not \"FRAME down|move|up ID X Y\" (whole FRAME and ID, numbers X and Y) or \"FRAME key NAME\"";
+                    "\" is not \"FRAME down|move|up ID X Y\" (whole FRAME and ID, numbers X and Y), \"FRAME key NAME\" or "
+                    "\"FRAME wheel DX DY\"";
             return false;
         }
         t.frame = frameNumber;

@@ -35,13 +35,14 @@ struct HostOptions {
 };
 
 /// One scripted event, delivered before that frame: a touch "FRAME down|move|up ID X Y" (view
-/// pixels), or a key pressed and released "FRAME key NAME" (names as engine::keyName writes them).
+/// pixels), a key pressed and released "FRAME key NAME" (names as engine::keyName writes them),
+/// or the mouse wheel turned "FRAME wheel DX DY" (notches in x and y, see engine::EventMouse).
 struct ScriptedTouch {
-    enum class Kind { Down, Move, Up, Key };
+    enum class Kind { Down, Move, Up, Key, Wheel };
     long frame = 0;
     Kind kind = Kind::Down;
     int id = 0;
-    float x = 0, y = 0;
+    float x = 0, y = 0;  // view pixels, or the wheel's notches
     KeyCode key = KeyCode::None;
 };
 

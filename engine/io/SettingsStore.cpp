@@ -160,7 +160,9 @@ void SettingsStore::load() {
     const std::string path = filePath();
     ByteBuffer data;
     if (!FileUtils::readFile(path, data)) {
-        if (errno == ENOENT) return;  // no store yet
+        // No store yet; or its folder cannot exist, which the host reported when it switched
+        // saving off.
+        if (errno == ENOENT || (errno == ENOTDIR && !savingEnabled_)) return;
         // A passing failure (too many open files, no permission) says nothing about the file:
         // it stays where it is, untouched, and this run does not save over it.
         mustNotOverwrite_ = true;

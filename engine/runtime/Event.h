@@ -8,7 +8,7 @@ class Node;
 
 class Event {
 public:
-    enum class Type { Touch, Custom, Keyboard };
+    enum class Type { Touch, Custom, Keyboard, Mouse };
 
     explicit Event(Type type) : type_(type) {}
     virtual ~Event() = default;

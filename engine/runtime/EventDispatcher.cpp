@@ -27,7 +27,7 @@ EventDispatcher::EventDispatcher() {
 }
 
 EventDispatcher::~EventDispatcher() {
-    for (auto* list : {&oneByOne_, &allAtOnce_, &custom_, &keyboard_, &pendingAdds_}) {
+    for (auto* list : {&oneByOne_, &allAtOnce_, &custom_, &keyboard_, &mouse_, &pendingAdds_}) {
         for (EventListener* listener : *list) {
             listener->registered_ = false;
             listener->node_ = nullptr;
@@ -44,6 +44,7 @@ std::vector<EventListener*>& EventDispatcher::listFor(EventListener::Type type) 
         case EventListener::Type::TouchOneByOne: return oneByOne_;
         case EventListener::Type::TouchAllAtOnce: return allAtOnce_;
         case EventListener::Type::Keyboard: return keyboard_;
+        case EventListener::Type::Mouse: return mouse_;
         case EventListener::Type::Custom: break;
     }
     return custom_;
@@ -116,7 +117,7 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
 
 void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) {
     if (!node) return;
-    for (auto* list : {&oneByOne_, &allAtOnce_, &custom_, &keyboard_, &pendingAdds_}) {
+    for (auto* list : {&oneByOne_, &allAtOnce_, &custom_, &keyboard_, &mouse_, &pendingAdds_}) {
         // Walk backwards: unregistering outside a dispatch erases from this list.
         for (std::size_t i = list->size(); i-- > 0;) {
             if (i >= list->size()) continue;
@@ -141,7 +142,7 @@ void EventDispatcher::removeCustomEventListeners(const std::string& eventName) {
 }
 
 void EventDispatcher::removeAllEventListeners() {
-    for (auto* list : {&oneByOne_, &allAtOnce_, &custom_, &keyboard_, &pendingAdds_}) {
+    for (auto* list : {&oneByOne_, &allAtOnce_, &custom_, &keyboard_, &mouse_, &pendingAdds_}) {
         for (std::size_t i = list->size(); i-- > 0;) {
             if (i >= list->size()) continue;
             unregister((*list)[i]);
@@ -151,7 +152,7 @@ void EventDispatcher::removeAllEventListeners() {
 
 std::size_t EventDispatcher::getListenerCount() const {
     std::size_t count = 0;
-    for (const auto* list : {&oneByOne_, &allAtOnce_, &custom_, &keyboard_, &pendingAdds_})
+    for (const auto* list : {&oneByOne_, &allAtOnce_, &custom_, &keyboard_, &mouse_, &pendingAdds_})
         for (const EventListener* listener : *list)
             if (listener->registered_) ++count;
     return count;
@@ -177,7 +178,7 @@ bool EventDispatcher::moveClaimedTouch(Touch* touch, EventListenerTouchOneByOne*
 void EventDispatcher::flushPending() {
     if (removedDuringDispatch_) {
         removedDuringDispatch_ = false;
-        for (auto* list : {&oneByOne_, &allAtOnce_, &custom_, &keyboard_, &pendingAdds_}) {
+        for (auto* list : {&oneByOne_, &allAtOnce_, &custom_, &keyboard_, &mouse_, &pendingAdds_}) {
             // Compact in place, keeping the order of the listeners that stay.
             std::size_t kept = 0;
             for (EventListener* listener : *list) {
@@ -198,6 +199,7 @@ void EventDispatcher::flushPending() {
         sortIfNeeded(allAtOnce_);
         sortIfNeeded(custom_);
         sortIfNeeded(keyboard_);
+        sortIfNeeded(mouse_);
     }
 }
 
@@ -247,59 +249,56 @@ void EventDispatcher::assignSceneGraphOrder() {
         }
     }
     // Nodes outside the running scene go last (their listeners do not fire anyway).
-    for (const auto* list : {&oneByOne_, &allAtOnce_, &custom_, &keyboard_})
+    for (const auto* list : {&oneByOne_, &allAtOnce_, &custom_, &keyboard_, &mouse_})
         for (EventListener* listener : *list)
             if (listener->node_ && listener->registered_ && listener->node_->eventOrderStamp_ != stamp)
                 listener->node_->eventOrder_ = -1;
+}
+
+template <class Listener, class Deliver>
+void EventDispatcher::dispatchInOrder(std::vector<EventListener*>& list, Event& event, Deliver deliver) {
+    if (dispatchDepth_ == 0) {
+        flushPending();
+        bool sceneGraph =
+            std::any_of(list.begin(), list.end(), [](EventListener* l) { return l->getSceneGraphNode() != nullptr; });
+        if (sceneGraph) {
+            assignSceneGraphOrder();
+            sortIfNeeded(list);
+        }
+    }
+    ++dispatchDepth_;
+    // Listeners added meanwhile wait in the pending list, so the count stays valid.
+    std::size_t count = list.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        auto* listener = static_cast<Listener*>(list[i]);
+        if (!listener->isActive()) continue;
+        event.setCurrentTarget(listener->getSceneGraphNode());
+        deliver(listener);
+        if (event.isStopped()) break;
+    }
+    if (--dispatchDepth_ == 0) flushPending();
 }
 
 void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* userData) {
     if (!enabled_) return;
     EventCustom event(eventName);
     event.setUserData(userData);
-    if (dispatchDepth_ == 0) {
-        flushPending();
-        bool sceneGraph = std::any_of(custom_.begin(), custom_.end(),
-                                      [](EventListener* l) { return l->getSceneGraphNode() != nullptr; });
-        if (sceneGraph) {
-            assignSceneGraphOrder();
-            sortIfNeeded(custom_);
-        }
-    }
-    ++dispatchDepth_;
-    std::size_t count = custom_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        auto* listener = static_cast<EventListenerCustom*>(custom_[i]);
-        if (!listener->isActive() || listener->getEventName() != eventName) continue;
-        event.setCurrentTarget(listener->getSceneGraphNode());
-        listener->invoke(&event);
-        if (event.isStopped()) break;
-    }
-    if (--dispatchDepth_ == 0) flushPending();
+    dispatchInOrder<EventListenerCustom>(custom_, event, [&](EventListenerCustom* listener) {
+        if (listener->getEventName() == eventName) listener->invoke(&event);
+    });
 }
 
 void EventDispatcher::dispatchKeyboardEvent(KeyCode key, bool pressed) {
     if (!enabled_ || key == KeyCode::None) return;
     EventKeyboard event(key, pressed);
-    if (dispatchDepth_ == 0) {
-        flushPending();
-        bool sceneGraph = std::any_of(keyboard_.begin(), keyboard_.end(),
-                                      [](EventListener* l) { return l->getSceneGraphNode() != nullptr; });
-        if (sceneGraph) {
-            assignSceneGraphOrder();
-            sortIfNeeded(keyboard_);
-        }
-    }
-    ++dispatchDepth_;
-    std::size_t count = keyboard_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        auto* listener = static_cast<EventListenerKeyboard*>(keyboard_[i]);
-        if (!listener->isActive()) continue;
-        event.setCurrentTarget(listener->getSceneGraphNode());
-        listener->invoke(&event);
-        if (event.isStopped()) break;
-    }
-    if (--dispatchDepth_ == 0) flushPending();
+    dispatchInOrder<EventListenerKeyboard>(keyboard_, event,
+                                           [&](EventListenerKeyboard* listener) { listener->invoke(&event); });
+}
+
+void EventDispatcher::dispatchMouseScrollEvent(float scrollX, float scrollY) {
+    if (!enabled_ || (scrollX == 0 && scrollY == 0)) return;
+    EventMouse event(scrollX, scrollY);
+    dispatchInOrder<EventListenerMouse>(mouse_, event, [&](EventListenerMouse* listener) { listener->invoke(&event); });
 }
 
 Touch* EventDispatcher::findActive(int id) const {

@@ -1,5 +1,5 @@
 #pragma once
-// Delivers touches, keys and custom events to listeners.
+// Delivers touches, keys, the mouse wheel and custom events to listeners.
 //
 // Order: listeners with a negative fixed priority (lowest first), then listeners bound to nodes
 // in scene-graph order with the front-most node first (higher global z-order first, then later
@@ -21,8 +21,10 @@
 #include "engine/runtime/EventCustom.h"
 #include "engine/runtime/EventListener.h"
 #include "engine/runtime/EventKeyboard.h"
+#include "engine/runtime/EventMouse.h"
 #include "engine/runtime/EventListenerCustom.h"
 #include "engine/runtime/EventListenerKeyboard.h"
+#include "engine/runtime/EventListenerMouse.h"
 #include "engine/runtime/EventListenerTouchAllAtOnce.h"
 #include "engine/runtime/EventListenerTouchOneByOne.h"
 #include "engine/runtime/EventTouch.h"
@@ -67,6 +69,9 @@ public:
     /// Input from hosts and tests: `key` went down (`pressed`) or up. The keyboard listeners hear
     /// it in order until one stops the event. KeyCode::None is ignored.
     void dispatchKeyboardEvent(KeyCode key, bool pressed);
+    /// Input from hosts and tests: the mouse wheel turned by the given notches (see EventMouse).
+    /// The mouse listeners hear it in order until one stops the event; no turn at all is ignored.
+    void dispatchMouseScrollEvent(float scrollX, float scrollY);
 
     /// Input from hosts and tests: `count` touches with their ids and view positions (pixels,
     /// y down). A begin with an id that is already down, and moves or ends of unknown ids, are
@@ -108,12 +113,16 @@ private:
     void dispatchTouches(EventTouch::EventCode code);
     void dispatchOneByOne(EventTouch::EventCode code);
     void dispatchAllAtOnce(EventTouch::EventCode code);
+    // Hands `event` to the active listeners of `list` in dispatch order until one stops it.
+    template <class Listener, class Deliver>
+    void dispatchInOrder(std::vector<EventListener*>& list, Event& event, Deliver deliver);
     void finishTouches(int count, const int ids[], const float xs[], const float ys[], EventTouch::EventCode code);
 
     std::vector<EventListener*> oneByOne_;
     std::vector<EventListener*> allAtOnce_;
     std::vector<EventListener*> custom_;
     std::vector<EventListener*> keyboard_;
+    std::vector<EventListener*> mouse_;
     std::vector<EventListener*> pendingAdds_;
     bool removedDuringDispatch_ = false;
     int dispatchDepth_ = 0;

@@ -10,7 +10,7 @@ class Node;
 
 class EventListener : public Ref {
 public:
-    enum class Type { TouchOneByOne, TouchAllAtOnce, Custom, Keyboard };
+    enum class Type { TouchOneByOne, TouchAllAtOnce, Custom, Keyboard, Mouse };
 
     Type getType() const { return type_; }
 

@@ -60,6 +60,8 @@ void HeadlessRunner::pressKey(KeyCode key) {
     keyUp(key);
 }
 
+void HeadlessRunner::scrollWheel(float scrollX, float scrollY) { pending_.push_back({Kind::Wheel, 0, scrollX, scrollY}); }
+
 void HeadlessRunner::tap(int id, float x, float y) {
     touchDown(id, x, y);
     stepFrames(1);
@@ -75,6 +77,11 @@ void HeadlessRunner::flushTouches() {
     while (i < events.size()) {
         if (events[i].kind == Kind::KeyDown || events[i].kind == Kind::KeyUp) {
             dispatcher->dispatchKeyboardEvent(events[i].key, events[i].kind == Kind::KeyDown);
+            ++i;
+            continue;
+        }
+        if (events[i].kind == Kind::Wheel) {
+            dispatcher->dispatchMouseScrollEvent(events[i].x, events[i].y);
             ++i;
             continue;
         }
@@ -96,7 +103,8 @@ void HeadlessRunner::flushTouches() {
             case Kind::Up: dispatcher->handleTouchesEnd(count, ids.data(), xs.data(), ys.data()); break;
             case Kind::Cancel: dispatcher->handleTouchesCancel(count, ids.data(), xs.data(), ys.data()); break;
             case Kind::KeyDown:
-            case Kind::KeyUp: break;
+            case Kind::KeyUp:
+            case Kind::Wheel: break;
         }
     }
 }

@@ -48,6 +48,8 @@ public:
     void keyUp(KeyCode key);
     /// A whole key press: down and up, delivered with the next frame.
     void pressKey(KeyCode key);
+    /// Queue a turn of the mouse wheel (notches, see EventMouse) for the next frame.
+    void scrollWheel(float scrollX, float scrollY);
     /// Delivers the queued touch events now.
     void flushTouches();
 
@@ -55,7 +57,7 @@ public:
     void reset();
 
 private:
-    enum class Kind { Down, Move, Up, Cancel, KeyDown, KeyUp };
+    enum class Kind { Down, Move, Up, Cancel, KeyDown, KeyUp, Wheel };
     struct Pending {
         Kind kind;
         int id;

@@ -421,8 +421,8 @@ void Label::layoutSystem() {
         TTF_SizeUTF8(faceFor(font, fallback, cps[i]), one.c_str(), &w, nullptr);
         return float(w);
     };
-    auto lines = text_.empty() ? std::vector<std::pair<std::size_t, std::size_t>>{}
-                               : breakLines(cps, dimensions_.width, advance);
+    std::vector<std::pair<std::size_t, std::size_t>> lines;
+    if (!text_.empty()) breakLinesInto(cps, dimensions_.width, advance, lines);
     int skip = TTF_FontLineSkip(font);
     std::vector<SDL_Surface*> rendered;
     int widest = 0;

@@ -12,6 +12,7 @@
 #include "game/app/AppDelegate.h"
 #include "game/common/Page.h"
 #include "game/pages/PageMover.h"
+#include "game/parkour/parkour_autoplay.h"
 #include "game/tiles/autoplay.h"
 #include "game/tiles/moverbase.h"
 #include "kora/hRand.h"
@@ -29,7 +30,7 @@ struct ModeName {
 const ModeName kModes[] = {
     {"gm_race", gm_race},       {"gm_wave", gm_wave},         {"gm_timed", gm_timed},     {"gm_lives", gm_lives},
     {"gm_levels", gm_levels},   {"gm_duel", gm_duel},         {"gm_reverse", gm_reverse}, {"gm_blackout", gm_blackout},
-    {"gm_colours", gm_colours}, {"gm_ice", gm_ice},
+    {"gm_colours", gm_colours}, {"gm_ice", gm_ice},         {"gm_parkour", gm_parkour},
 };
 
 bool parseCount(const char* text, long low, long high, long& out) {
@@ -184,8 +185,10 @@ const char* GameOptions::usage() {
     return "Game options:\n"
            "  --seed N            the random state before the first scene (replays a run)\n"
            "  --mode NAME         open a mode's board: gm_race, gm_wave, gm_timed, gm_lives, gm_levels,\n"
-           "                      gm_duel, gm_reverse, gm_blackout, gm_colours, gm_ice (gm_ optional)\n"
-           "  --autoplay          a built-in player starts the game and taps the black tiles\n"
+           "                      gm_duel, gm_reverse, gm_blackout, gm_colours, gm_ice, gm_parkour\n"
+           "                      (gm_ optional)\n"
+           "  --autoplay          a built-in player starts the game and taps the black tiles (in\n"
+           "                      parkour it steers the runner by dragging)\n"
            "  --autoplay-miss N   the player skips its N-th tile and every N-th after it\n"
            "  --record FILE       write the run's touches in the --input format (the seed is printed)\n"
            "  --heartbeat-url URL send the heartbeat to this http(s) endpoint instead of the build's\n"
@@ -212,6 +215,7 @@ void blockgrin_applyGameOptions() {
         tile_autoplayer::Settings settings;
         settings.miss_every = options.autoplayMiss;
         tile_autoplayer::install(settings);
+        parkour_autoplayer::install();
     }
 }
 

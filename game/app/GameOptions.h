@@ -2,8 +2,8 @@
 // The game's own command-line options, taken out of the arguments before the desktop host reads
 // the rest:
 //   --seed N            the kit's random state before the first scene (replays a run exactly)
-//   --mode NAME         open that mode's board directly (gm_race .. gm_ice, "gm_" optional)
-//   --autoplay          a built-in player taps the tiles (and starts the game)
+//   --mode NAME         open that mode's board directly (gm_race .. gm_ice, gm_parkour; "gm_" optional)
+//   --autoplay          a built-in player taps the tiles or steers the runner (and starts the game)
 //   --autoplay-miss N   the player skips its N-th tile and every N-th after it
 //   --record FILE       write the touches of the run in the --input format; the seed is printed
 //   --heartbeat-url URL the publishing server's heartbeat endpoint instead of the build's
@@ -39,8 +39,8 @@ struct GameOptions {
     static GameOptions& current();
 };
 
-/// The mode named `name` ("gm_race" or "race" ... "gm_ice"); false for any other name (gm_demo
-/// and gm_parkour are not tile modes of their own).
+/// The mode named `name` ("gm_race" or "race" ... "gm_ice", "gm_parkour"); false for any other
+/// name (gm_demo is not a mode of its own).
 bool blockgrin_modeFromName(const std::string& name, game_mode& out);
 /// The accepted names, comma separated.
 std::string blockgrin_modeNames();

@@ -1,17 +1,20 @@
 #include "game/pages/PageHelp.h"
 
-#include "game/pages/PageMain.h"
-
 #include <cstdio>
 
+#include "engine/runtime/EventDispatcher.h"
 #include "engine/runtime/SceneRunner.h"
 #include "engine/scene/LayerColor.h"
+#include "game/pages/PageKit.h"
+#include "game/pages/PageMain.h"
+#include "game/parkour/parkourbase.h"
 #include "game/records/PageData.h"
+#include "game/tiles/moverbase.h"
 #include "kora/hSNode.h"
-#include "zeb/ZebInit.h"
 #include "zeb/ZebScreen.h"
 #include "zeb/scene/ZebMenu.h"
 #include "zeb/scene/ZebScene.h"
+#include "zeb/scene/ZebScrollView.h"
 #include "zeb/scene/ZebSprite.h"
 
 namespace {
@@ -21,24 +24,16 @@ PageHelp::DemoBuilder& demoBuilder() {
     return builder;
 }
 
-// The game's own demos: a preview board of the page's mode, or the parkour runner on its page.
-engine::Node* buildGameDemo(engine::Layer*, int, const engine::Size&, const engine::Vec2&) { return nullptr; }
+// The game's own demos: a preview board of the page's mode (the builder reads page_next_gm), or
+// the parkour runner on its page.
+engine::Node* buildGameDemo(engine::Layer* page, int mode, const engine::Size& size, const engine::Vec2& centre) {
+    if (mode == gm_parkour) return parkourbase::create_auto_mover(page, size, centre);
+    return moverbase::create_auto_circle(page, size, centre);
+}
 
 }  // namespace
 
-ZebScene* PageHelp::createScene() {
-    zeb_checkVersion(ZEB_VERSION_MAJOR, ZEB_VERSION_MINOR);
-    ZebScene* scene = ZebScene::create();
-    if (!scene) return nullptr;
-    scene->setSceneName("PageHelp");
-    scene->setCloneCallback(&PageHelp::createScene);
-    PageHelp* page = new PageHelp();
-    page->setContentSize(engine::SceneRunner::instance().getWinSize());
-    scene->addChild(page);
-    page->init();
-    page->autorelease();
-    return scene;
-}
+ZebScene* PageHelp::createScene() { return page_createScene<PageHelp>("PageHelp", &PageHelp::createScene); }
 
 void PageHelp::setDemoBuilder(DemoBuilder builder) { demoBuilder() = std::move(builder); }
 
@@ -50,7 +45,12 @@ bool PageHelp::init() {
     addChild(background, -10);
 
     page_next_gm = gm_demo;
-    // (The attract board joins here once the tile board exists.)
+    if (moverbase* attract = moverbase::create()) {
+        attract->setTouchEnabled(false);
+        attract->setPosition(zeb_vsAt(0.5f, 0.5f));
+        addChild(attract, -9);
+        attract_ = attract;
+    }
 
     background->setVisible(false);
     addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 196), 768, 1280), -8);
@@ -65,7 +65,44 @@ bool PageHelp::init() {
     const float textTop = title->getPositionY() - title->getContentSize().height / 2 - 20;
     const float demoBottom = back_->getPositionY() + back_->getContentSize().height / 2 + 20;
     addPages(textTop, demoBottom);
+
+    // Desktop: the arrow keys and the wheel turn the page as a swipe does, Escape and Backspace
+    // press the back button.
+    page_listenKeys(this, [this](engine::KeyCode key) {
+        if (page_isBackKey(key)) return page_press(back_);
+        if (key == engine::KeyCode::Left) return turnPage(-1);
+        if (key == engine::KeyCode::Right) return turnPage(1);
+        return false;
+    });
+    auto* wheel = engine::EventListenerMouse::create();
+    wheel->onMouseScroll = [this](float scrollX, float scrollY, engine::Event* event) {
+        // Towards the user or to the right is onwards, as a document scrolls down. A touch pad
+        // sends a stream of turns for one stroke: those that come while a page glides in are
+        // dropped, so one stroke turns one page.
+        const float onwards = scrollX - scrollY;
+        if (onwards == 0) return;
+        event->stopPropagation();
+        if (!isGliding()) turnPage(onwards > 0 ? 1 : -1);
+    };
+    engine::SceneRunner::instance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(wheel, this);
+
+    showPagesInView();
+    scheduleUpdate();
     return true;
+}
+
+void PageHelp::update(float) { showPagesInView(); }
+
+void PageHelp::showPagesInView() {
+    // Pages out of the view are not drawn (their demos play on all the same): eleven boards
+    // would otherwise all be drawn, clipped away, every frame.
+    const engine::Node* container = pager_->getContainer();
+    const float x = container ? container->getPositionX() : 0;
+    const float width = pager_->getPageWidthPixels();
+    for (int i = 0; i < pager_->getPageCount(); ++i) {
+        const float left = pager_->getPageX(i) + x;
+        pager_->getPage(i)->setVisible(left < width && left + width > 0);
+    }
 }
 
 void PageHelp::addPages(float textTop, float demoBottom) {
@@ -119,10 +156,27 @@ void PageHelp::pauseNotPosAndresunPos(int page) {
 void PageHelp::setDemoPaused(int page, bool paused) {
     engine::Node* demo = demos_[page].as<engine::Node>();
     if (!demo) return;
-    if (paused)
-        demo->pause();
-    else
-        demo->resume();
+    auto pause = [paused](engine::Node* node) {
+        if (paused)
+            node->pause();
+        else
+            node->resume();
+    };
+    // A preview board stands still on its flag; the node's own work stops with it.
+    if (auto* board = dynamic_cast<moverbase*>(demo)) {
+        if (paused)
+            board->auto_flags |= moverbase::af_paused;
+        else
+            board->auto_flags &= ~static_cast<unsigned>(moverbase::af_paused);
+        pause(board);
+        return;
+    }
+    // A demo window (the parkour runner's) swaps in a fresh layer at every restart: pause the
+    // window's own work and whatever it shows now, not only the layer it started with.
+    pause(demo);
+    if (auto* window = dynamic_cast<ZebScrollView*>(demo))
+        if (engine::Node* container = window->getContainer())
+            for (engine::Node* shown : container->getChildren()) pause(shown);
 }
 
 ZebScene* PageHelp::getZebScene() const { return dynamic_cast<ZebScene*>(getParent()); }
@@ -131,12 +185,15 @@ bool PageHelp::turnPage(int step) {
     if (!pager_) return false;
     // While the pager glides, count from where it is going; a drag that stopped a glide leaves
     // the page it started from current.
-    engine::Node* container = pager_->getContainer();
-    const bool gliding = container && container->getNumberOfRunningActions() > 0;
-    const int target = (gliding ? heading_ : pager_->getPageCurrent()) + step;
+    const int target = (isGliding() ? heading_ : pager_->getPageCurrent()) + step;
     if (step == 0 || target < 0 || target >= pager_->getPageCount()) return false;
     pager_->moveToPage(target);
     return true;
+}
+
+bool PageHelp::isGliding() const {
+    const engine::Node* container = pager_ ? pager_->getContainer() : nullptr;
+    return container && container->getNumberOfRunningActions() > 0;
 }
 
 void PageHelp::goBack() {

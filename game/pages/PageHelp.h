@@ -27,6 +27,8 @@ public:
 
     /// Builds the page; false (building nothing) when the layer itself cannot start.
     bool init() override;
+    /// Shows only the pages in the view.
+    void update(float dt) override;
 
     /// Both run pauseNotPosAndresunPos(page).
     void didScrollToPage(ZebPageView* view, int page) override;
@@ -65,6 +67,9 @@ public:
 private:
     void addPages(float textTop, float demoBottom);
     void setDemoPaused(int page, bool paused);
+    void showPagesInView();
+    /// Whether the pager is gliding to a page.
+    bool isGliding() const;
 
     std::array<bool, kPageCount> running_{};
     std::array<__kora__::hSaveRef, kPageCount> demos_;

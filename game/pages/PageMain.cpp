@@ -132,9 +132,9 @@ bool PageMain::init() {
     }));
     kept->getDataAs<KeptNodes>()->slots[0] = __kora__::hSaveRef(logo);
 
-    // 9. The holder lives as long as this repeating call.
+    // 9. The holder lives as long as this repeating call, which does nothing else.
     runAction(engine::RepeatForever::create(
-        Sequence::create({DelayTime::create(1.6f), CallFunc::create([keptHeld, factor] { (void)factor; })})));
+        Sequence::create({DelayTime::create(1.6f), CallFunc::create([keptHeld] {})})));
 
     // 10-11. The locked button under the help button (same picture, same place).
     ZebMenu* locked = addButton(this, "p1-09.png1", kLockedHelp, nullptr);

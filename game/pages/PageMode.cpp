@@ -61,13 +61,34 @@ bool PageMode::init() {
     __kora__::__change_anchor_point(_buttons, 0.5f, 0.5f);
     _buttons->setScale(0.95f);
 
-    page_listenKeys(this, [this](engine::KeyCode key) {
-        if (page_isBackKey(key)) return page_press(dynamic_cast<ZebMenu*>(_buttons->getChildByTag(kBackTag)));
-        if (key == engine::KeyCode::M) {
-            page_switchSound(true);
-            return true;
-        }
-        return false;
-    });
+    page_listenKeys(this, [this](engine::KeyCode key) { return onKey(key); });
+    return true;
+}
+
+bool PageMode::onKey(engine::KeyCode key) {
+    using engine::KeyCode;
+    auto button = [this](int tag) { return dynamic_cast<ZebMenu*>(_buttons->getChildByTag(tag)); };
+    if (page_isBackKey(key)) return page_press(button(kBackTag));
+    if (key == KeyCode::M) {
+        page_switchSound(true);
+        return true;
+    }
+    if (page_isGoKey(key)) return _focus != 0 && page_press(button(_focus));
+    // The arrows walk the two columns of buttons (tags 1 to 12, left to right, then down); the
+    // button in focus shows pressed.
+    int next = _focus;
+    if (_focus == 0) {
+        if (key == KeyCode::Left || key == KeyCode::Right || key == KeyCode::Up || key == KeyCode::Down) next = 1;
+    } else if (key == KeyCode::Left || key == KeyCode::Right) {
+        next = _focus % 2 == 1 ? _focus + 1 : _focus - 1;
+    } else if (key == KeyCode::Up) {
+        next = _focus > 2 ? _focus - 2 : _focus;
+    } else if (key == KeyCode::Down) {
+        next = _focus < 11 ? _focus + 2 : _focus;
+    }
+    if (next == _focus) return false;
+    if (ZebMenu* old = button(_focus)) old->getItem()->unselected();
+    _focus = next;
+    if (ZebMenu* focused = button(_focus)) focused->getItem()->selected();
     return true;
 }

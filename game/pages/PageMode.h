@@ -2,6 +2,7 @@
 // The mode page: the self-playing board behind twelve breathing buttons, eleven of which start a
 // game mode and the twelfth leads back to the title page.
 
+#include "engine/runtime/EventKeyboard.h"
 #include "engine/scene/Layer.h"
 
 class ZebScene;
@@ -17,7 +18,14 @@ public:
     /// The scene the page is in.
     ZebScene* getZebScene() const;
 
+    /// The button the arrow keys have put in focus (tag 1 to 12), 0 before the first arrow.
+    int getFocus() const { return _focus; }
+
 private:
+    // Desktop keys: back, the sound switch, arrows to choose a button, Space or Enter to press it.
+    bool onKey(engine::KeyCode key);
+
     moverbase* _demo = nullptr;           // the attract demo, owned by the node tree
     engine::Layer* _buttons = nullptr;    // the container of the twelve buttons
+    int _focus = 0;
 };

@@ -3,6 +3,7 @@
 #include "engine/runtime/SceneRunner.h"
 #include "game/pages/PageKit.h"
 #include "game/pages/PageMode.h"
+#include "game/parkour/parkourbase.h"
 #include "game/records/PageData.h"
 #include "game/tiles/moverbase.h"
 #include "kora/hNodeUtils.h"
@@ -63,8 +64,12 @@ bool PageMover::init() {
             _board = _board2 = nullptr;
         }
     } else if (page_next_gm == gm_parkour) {
-        // The parkour game takes this place once it exists; until then the page stays empty.
-        __ZEBLOG(__FILE__, __LINE__)("PageMover: the parkour game is not built yet; nothing to show");
+        // The parkour layer, centred on the visible area; nothing when it cannot start.
+        if (parkourbase* parkour = parkourbase::create(false)) {
+            addChild(parkour);
+            parkour->setPosition(zeb_vsAt(0.5f, 0.5f));
+            _parkour = parkour;
+        }
     } else {
         ZebScrollView* frame = addFrame(this, visible, zeb_vsAt(0.5f, 0.5f));
         _board = moverbase::create();
@@ -90,6 +95,15 @@ bool PageMover::onKey(engine::KeyCode key) {
         }
         if (__kora__::hSNode::lock(true)) zeb_sceneReplace(PageMode::createScene(), true);
         return true;
+    }
+    // Parkour: Left and Right (or A and D) move the runner one lane, as a drag of one lane does.
+    if (auto* parkour = dynamic_cast<parkourbase*>(_parkour)) {
+        using engine::KeyCode;
+        if (key == KeyCode::Left || key == KeyCode::A || key == KeyCode::Right || key == KeyCode::D) {
+            parkour->steer_key(key == KeyCode::Left || key == KeyCode::A);
+            return true;
+        }
+        return false;
     }
     // In the duel the upper board is turned towards the left end of the screen, the lower one
     // towards the right.

@@ -211,7 +211,8 @@ public:
     // ---- Play loop (moverbase_play.cpp) ----------------------------------------------------------
     void onEnter() override;
     void onExit() override;
-    /// Leaving the node tree for good also ends the auto player (moverbase_demo.cpp).
+    /// The engine's clean-up, and the auto player let go: the sound node holds its board until it
+    /// is freed, so a preview that leaves with its page while it plays would otherwise live on.
     void cleanup() override;
     void update(float dt) override;
     void u_bprop(bool faster);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/actions/Actions.h"
 #include "engine/actions/Animate.h"
@@ -36,7 +38,6 @@ using engine::DelayTime;
 using engine::FadeIn;
 using engine::FadeOut;
 using engine::FadeTo;
-using engine::MoveBy;
 using engine::Node;
 using engine::ScaleTo;
 using engine::Sequence;
@@ -147,6 +148,27 @@ ZebMenu* addButton(engine::Layer* layer, const char* picture, int tag, std::func
     return button;
 }
 
+// The duel's buttons grow to 1.5 about their anchors, as far as they stay apart and on the
+// screen: the largest scale from 1.5 down to 1 (in steps of 0.05) at which no two overlap
+// sideways and none leaves the visible width; 1 when even that does not hold.
+float duelButtonScale(const std::vector<ZebMenu*>& buttons) {
+    const float left = zeb_vsX(), right = zeb_vsX() + zeb_vsWidth();
+    for (int step = 10; step > 0; --step) {
+        const float scale = 1.0f + 0.05f * float(step);
+        std::vector<std::pair<float, float>> spans;
+        for (ZebMenu* b : buttons) {
+            const float width = b->getContentSize().width * scale;
+            const float from = b->getPositionX() - b->getAnchorPoint().x * width;
+            spans.emplace_back(from, from + width);
+        }
+        std::sort(spans.begin(), spans.end());
+        bool fits = spans.front().first >= left && spans.back().second <= right;
+        for (std::size_t i = 1; i < spans.size(); ++i) fits = fits && spans[i - 1].second <= spans[i].first;
+        if (fits) return scale;
+    }
+    return 1.0f;
+}
+
 // After `delay` seconds `node` fades in over `seconds`, becoming visible first.
 void showLater(Node* node, float delay, float seconds) {
     node->runAction(Sequence::create({DelayTime::create(delay), engine::Show::create(), FadeIn::create(seconds)}));
@@ -255,7 +277,8 @@ void moverbase::_overLayer(game_mode mode, const saveXdata& result, engine::Laye
         __kora__::__change_anchor_point(again, 0.5f, 0.0f);
         __kora__::__change_anchor_point(share, 0.0f, 0.0f);
         __kora__::__change_anchor_point(back, 1.0f, 0.0f);
-        for (ZebMenu* button : {again, share, back}) button->setScale(1.5f);
+        const float scale = duelButtonScale({again, share, back});
+        for (ZebMenu* button : {again, share, back}) button->setScale(scale);
     }
 
     // 12. The menu music stops; the result's music starts 0.6 s later.

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "content/support/ContentFiles.h"
 
@@ -249,6 +251,118 @@ TEST_F(Sheets, GameOverLayerReadsTitleResultBestAndButtonsFromTheTop) {
     // The new-record badge and its second frame sit together at the title's height or above.
     EXPECT_EQ(at("p5-07.png1").x, at("p5-07-01.png1").x);
     EXPECT_GE(at("p5-07.png1").y, title.y);
+}
+
+// The layout's pages for the contact sheet, and the pieces drawn over another on purpose ("on=").
+struct LayoutPages {
+    std::vector<std::pair<std::string, std::vector<std::string>>> pages;
+    std::map<std::string, std::string> drawnOn;
+};
+
+LayoutPages readLayoutPages() {
+    std::ifstream in(layoutPath());
+    LayoutPages out;
+    std::string line, joined;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\\') {
+            joined += line.substr(0, line.size() - 1) + " ";
+            continue;
+        }
+        joined += line;
+        std::istringstream words(joined);
+        joined.clear();
+        std::string first;
+        if (!(words >> first) || first[0] == '#') continue;
+        if (first == "page") {
+            std::string name, background, piece;
+            words >> name >> background;
+            std::vector<std::string> pieces;
+            while (words >> piece) pieces.push_back(piece);
+            out.pages.emplace_back(name, pieces);
+        } else {
+            for (std::string word; words >> word;)
+                if (word.rfind("on=", 0) == 0) out.drawnOn[first] = word.substr(3);
+        }
+    }
+    return out;
+}
+
+// Sizes stay in design units while places follow the screen, so every page is checked over the
+// portrait shapes the game supports: from 3:4 (a visible area of 720 x 960) to 9:21 (549 x 1280).
+TEST_F(Sheets, EveryPageKeepsItsPiecesApartAndOnScreenFromThreeByFourToNineByTwentyOne) {
+    const LayoutPages layout = readLayoutPages();
+    ASSERT_GE(layout.pages.size(), 5u);
+    for (double shape : {3.0 / 4, 2.0 / 3, 10.0 / 16, 9.0 / 16, 9.0 / 18, 9.0 / 19.5, 9.0 / 20, 9.0 / 21}) {
+        // The fill policy: the design width shows whole on wide shapes, the height on tall ones.
+        const double w = shape >= 720.0 / 1280 ? 720 : 1280 * shape;
+        const double h = shape >= 720.0 / 1280 ? 720 / shape : 1280;
+        for (const auto& [page, pieces] : layout.pages) {
+            for (std::size_t i = 0; i < pieces.size(); ++i) {
+                if (!frames.count(pieces[i])) continue;  // a loose picture, not a placed piece
+                const Placed a = at(pieces[i], w, h);
+                const std::string where = page + " at " + std::to_string(int(w)) + " x " + std::to_string(int(h)) + ": ";
+                EXPECT_TRUE(a.left() >= 0 && a.right() <= w && a.bottom() >= 0 && a.top() <= h)
+                    << where << pieces[i] << " leaves the screen";
+                for (std::size_t j = i + 1; j < pieces.size(); ++j) {
+                    if (!frames.count(pieces[j])) continue;
+                    auto on = [&](const std::string& x, const std::string& y) {
+                        auto it = layout.drawnOn.find(x);
+                        return it != layout.drawnOn.end() && it->second == y;
+                    };
+                    if (on(pieces[i], pieces[j]) || on(pieces[j], pieces[i])) continue;
+                    EXPECT_FALSE(overlaps(a, at(pieces[j], w, h))) << where << pieces[i] << " and " << pieces[j] << " overlap";
+                }
+            }
+        }
+    }
+}
+
+// The twelve mode buttons: one caption size (the first letters, all capitals or digits, stand
+// equally tall) and the caption centred between icon and rim with room on both sides.
+TEST_F(Sheets, ModeButtonCaptionsShareOneSizeAndEqualMargins) {
+    const std::string png = resourceDir() + "/sheets/mode.png";
+    SDL_Surface* loaded = IMG_Load(png.c_str());
+    ASSERT_NE(loaded, nullptr) << png;
+    SDL_Surface* t = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    auto white = [&](int x, int y) {
+        const Uint8* p = static_cast<const Uint8*>(t->pixels) + static_cast<size_t>(y) * t->pitch + x * 4;
+        return p[0] >= 245 && p[1] >= 245 && p[2] >= 245 && p[3] >= 245;
+    };
+    // The trimmed frame starts at the body's left rim; the icon box ends 18 + 0.44 x height in
+    // from the picture's edge, 2 left of the rim.
+    std::set<int> capHeights;
+    for (int i = 1; i <= 12; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "p2-%02d.png1", i);
+        ASSERT_TRUE(frames.count(name)) << name;
+        const Frame& f = frames[name];
+        const int fx = int(f.x), fy = int(f.y), fw = int(f.w), fh = int(f.h);
+        const int iconRight = int(std::ceil(18 + 0.44 * 124 - 2));
+        int x0 = fw, x1 = -1;
+        for (int x = iconRight + 1; x < fw - 6; ++x)
+            for (int y = 10; y < fh - 14; ++y)
+                if (white(fx + x, fy + y)) x0 = std::min(x0, x), x1 = std::max(x1, x);
+        ASSERT_LT(x0, x1) << name << " has no caption";
+        // The first glyph: the columns from x0 up to the first column without ink.
+        int glyphEnd = x0, top = fh, bottom = -1;
+        for (int x = x0;; ++x) {
+            bool ink = false;
+            for (int y = 10; y < fh - 14; ++y)
+                if (white(fx + x, fy + y)) ink = true, top = std::min(top, y), bottom = std::max(bottom, y);
+            if (!ink) break;
+            glyphEnd = x;
+        }
+        (void)glyphEnd;
+        capHeights.insert(bottom - top + 1);
+        const int left = x0 - iconRight, right = fw - 1 - x1;
+        EXPECT_GE(std::min(left, right), 8) << name << ": " << left << " from the icon, " << right << " from the rim";
+        EXPECT_LE(std::abs(left - right), 3) << name << ": " << left << " from the icon, " << right << " from the rim";
+    }
+    SDL_FreeSurface(t);
+    ASSERT_FALSE(capHeights.empty());
+    EXPECT_LE(*capHeights.rbegin() - *capHeights.begin(), 1) << "cap heights from " << *capHeights.begin() << " to "
+                                                             << *capHeights.rbegin();
 }
 
 TEST_F(Sheets, HelpPagesLeaveRoomForTheirDemoBetweenTextAndBack) {

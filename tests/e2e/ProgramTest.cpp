@@ -15,53 +15,13 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/render/Image.h"
 #include "engine/io/FileUtils.h"
+#include "e2e/support/Program.h"
 
 namespace {
 
-/// The program of the same build: tests/test_e2e -> app/blockgrin.
-std::string program() {
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
-    return (self.parent_path().parent_path() / "app" / "blockgrin").string();
-}
-
-struct Result {
-    int status;
-    std::string output;
-};
-
-/// Runs the program with `args` (and `env` before it), output and errors together. Under the
-/// sanitizers the program gets the project's list of driver leaks to ignore.
-Result run(const std::string& args, const std::string& env = "") {
-    std::string suppressions =
-        (std::filesystem::path(BLOCKGRIN_TEST_DATA_DIR).parent_path() / "lsan.supp").string();  // tests/data -> tests
-    std::string command = env + " LSAN_OPTIONS=suppressions='" + suppressions + "':print_suppressions=0 '" + program() +
-                          "' " + args + " 2>&1";
-    Result result{-1, ""};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) result.output += buffer;
-    int raw = pclose(pipe);
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return result;
-}
-
-class ProgramTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = (std::filesystem::temp_directory_path() / ("blockgrin-e2e-" + std::string(info->name()) + "-" +
-                                                         std::to_string(::getpid())))
-                  .string() + "/";
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(dir);
-        engine::AutoreleasePool::instance().drain();  // no frame runs here to drain it
-    }
-    std::string dir;
-};
+using e2e::ProgramTest;
+using e2e::Result;
+using e2e::run;
 
 TEST_F(ProgramTest, SampleRunsHeadlessAndItsScreenshotIsNotBlank) {
     Result r = run("--headless --sample --frames 60 --screenshot 59:" + dir + "out.png --data-dir " + dir + "data");
@@ -162,4 +122,64 @@ TEST_F(ProgramTest, NoDisplayWithoutHeadlessSaysSo) {
     EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
 }
 
+// A player opens the help pages from the title page, turns through all eleven with the arrow keys
+// and the wheel, and leaves with Escape: each screenshot shows the card of its mode (its heading
+// in the mode's colour), the last one the title page again.
+TEST_F(ProgramTest, HelpPagesTurnByKeysAndWheelAndEscapeLeaves) {
+    char name[16];
+    std::uint32_t heading[11];
+    for (int page = 0; page < 11; ++page) {
+        std::snprintf(name, sizeof name, "p9-%02d.png1", page + 4);
+        heading[page] = e2e::piece(name).colour;
+    }
+    const e2e::Box help = e2e::boxOf(e2e::piece("p1-09.png1"));
+    std::ofstream script(dir + "help.txt");
+    script << "100 down 0 " << help.centreX() << " " << help.centreY() << "\n103 up 0 " << help.centreX() << " "
+           << help.centreY() << "\n";
+    std::string shots;
+    for (int page = 0; page < 11; ++page) {
+        const int frame = 160 + page * 50;
+        if (page > 0) script << frame << (page % 3 == 0 ? " wheel 0 -1\n" : " key right\n");
+        shots += " --screenshot " + std::to_string(frame + 45) + ":" + dir + "page" + std::to_string(page) + ".png";
+    }
+    script << "720 key escape\n";
+    script.close();
+    Result r = run("--headless --frames 760 --input " + dir + "help.txt" + shots + " --screenshot 755:" + dir +
+                   "back.png --data-dir " + dir + "data");
+    ASSERT_EQ(r.status, 0) << r.output;
+    // A pixel of the card's heading, near its right end: the page hangs the card 20 below the
+    // title.
+    const e2e::Box title = e2e::boxOf(e2e::piece("p9-02.png1")), card = e2e::boxOf(e2e::piece("p9-04.png1"));
+    const int x = int(card.left + card.width) - 40, y = int(title.top + title.height) + 20 + 18;
+    auto headingAt = [x, y](const std::string& file) {
+        engine::RefPtr<engine::Image> image(engine::Image::create());
+        return image->initWithImageFile(file) ? image->pixelAt(x, y) : 0u;
+    };
+    // `pixel` packs r | g << 8 | b << 16, `rgb` is written 0xRRGGBB.
+    auto near = [](std::uint32_t pixel, std::uint32_t rgb) {
+        for (int channel = 0; channel < 3; ++channel) {
+            const int got = int((pixel >> (8 * channel)) & 0xFF), want = int((rgb >> (16 - 8 * channel)) & 0xFF);
+            if (std::abs(got - want) > 16) return false;
+        }
+        return true;
+    };
+    for (int page = 0; page < 11; ++page) {
+        const std::uint32_t got = headingAt(dir + "page" + std::to_string(page) + ".png");
+        EXPECT_TRUE(near(got, heading[page])) << "page " << page << ": " << std::hex << got;
+    }
+    for (std::uint32_t colour : heading) EXPECT_FALSE(near(headingAt(dir + "back.png"), colour));
+}
+
 }  // namespace
+
+// The parkour mode opened from the command line, steered by the built-in player through real
+// drags, runs the whole board: past 10 000 m, where the finish ends it.
+TEST_F(ProgramTest, AutoplayedParkourRunReachesTheFinish) {
+    Result r = run("--headless --size 90x160 --data-dir '" + dir + "' --mode parkour --autoplay --seed 21 --frames 23000");
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::size_t at = r.output.find("parkour: the run ended at ");
+    ASSERT_NE(at, std::string::npos) << r.output;
+    const int metres = std::atoi(r.output.c_str() + at + std::string("parkour: the run ended at ").size());
+    EXPECT_GT(metres, 10000) << r.output.substr(at, 80);
+    EXPECT_NE(r.output.find("(finish)"), std::string::npos) << r.output.substr(at, 80);
+}

@@ -22,11 +22,14 @@
 #include "zeb/platform/ZebSheet.h"
 #include "zeb/platform/ZebText.h"
 #include "zeb/publish/ZebAd.h"
+#include "zeb/publish/ZebCallback.h"
+#include "zeb/publish/ZebHeartBeat.h"
 #include "zeb/scene/ZebPlayer.h"
 #include "zeb/scene/ZebScene.h"
 #include "zeb/zebos/desktop/ZebOsDesktop.h"
 #endif
 #ifdef BLOCKGRIN_TEST_LINKS_GAME
+#include "game/pages/PageHelp.h"
 #include "game/records/PageData.h"
 #endif
 
@@ -40,6 +43,7 @@ namespace test_state {
 void resetProcessState() {
 #ifdef BLOCKGRIN_TEST_LINKS_GAME
     PageData::destroyInstance();  // records, reloaded from the settings store on next use
+    PageHelp::setDemoBuilder(nullptr);  // the help pages build the game's own demos
 #endif
 
     // kora: the node timer and the sound node it keeps belong to the scene runner (its
@@ -58,8 +62,16 @@ void resetProcessState() {
     zeb_iniResetForTests();
     zeb_fileClearDirCache();
     zeb_adResetForTests();
+    ZEB_AD_INFO::resetForTests();  // reloaded from the settings store on next use
+    zeb_promoteList().clear();
+    zeb_httpResetForTests();       // the build's endpoint, switched on
+    zeb_callbackResetForTests();   // the publishing values registered again on next use
     zeb_osClearRecordedMsgBoxes();
     zeb_osClearRecordedOpenedURLs();
+    zeb_osClearRecordedDialogs();
+    zeb_osSetDialogAnswerFunction(nullptr);
+    zeb_osSetOpenURLFunction(nullptr);
+    zeb_osResetAppFactsForTests();  // the build's app id, title and version
     zeb_osSetLogHook(nullptr);
     zeb_osSetNowSecFunction(nullptr);
     zeb_setNewestSceneForMenu(nullptr);  // the scene a button's tap must belong to

@@ -156,9 +156,13 @@ void ZebHttpClientImpl::onHttpRequestCompleted(const engine::HttpResponse* respo
                                                const std::string& endpoint, const ZebHttpMap& parameters,
                                                double startSec, const ZebHttpCompletion& completion) {
     if (response == nullptr) return;
-    const bool succeeded = response->succeeded;
+    bool succeeded = response->succeeded;
     ZebHttpMap reply;
-    if (succeeded) {
+    if (succeeded && response->body.size() > kMaxReplyBytes) {
+        succeeded = false;
+        reply.emplace("error", zeb_format("reply of %zu bytes, more than the %zu read", response->body.size(),
+                                          kMaxReplyBytes));
+    } else if (succeeded) {
         reply = parseReply(response->body);
     } else {
         reply.emplace("error", response->errorText);
@@ -256,6 +260,11 @@ std::string zeb_httpGetHeartBeatEndpoint() { return heartBeatEndpoint; }
 void zeb_httpSetHeartBeatEnabled(bool enabled) { heartBeatEnabled = enabled; }
 
 bool zeb_httpIsHeartBeatEnabled() { return heartBeatEnabled; }
+
+void zeb_httpResetForTests() {
+    heartBeatEndpoint = ZEB_HEARTBEAT_ENDPOINT_V1;
+    heartBeatEnabled = true;
+}
 
 ZebHttpMap zeb_httpHeartBeatParameters() {
     const std::pair<const char*, std::wstring (*)()> facts[] = {

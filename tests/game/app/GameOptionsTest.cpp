@@ -44,7 +44,7 @@ TEST(GameOptions, WrongValuesAreRefusedWithAMessage) {
     };
     const Case cases[] = {
         {{"--seed", "-1"}, "--seed"},          {{"--seed", "4294967296"}, "--seed"}, {{"--seed", "12x"}, "--seed"},
-        {{"--mode", "gm_pinball"}, "gm_race"}, {{"--mode", "gm_parkour"}, "gm_ice"}, {{"--mode", "gm_demo"}, "modes"},
+        {{"--mode", "gm_pinball"}, "gm_race"}, {{"--mode", "gm_demo"}, "modes"},
         {{"--autoplay-miss", "0"}, "--autoplay-miss"}, {{"--record", ""}, "--record"}, {{"--mode"}, "needs a value"},
     };
     for (const Case& c : cases) {
@@ -59,7 +59,8 @@ TEST(GameOptions, WrongValuesAreRefusedWithAMessage) {
 TEST(GameOptions, ModeNamesWithOrWithoutThePrefix) {
     game_mode m = gm_demo;
     for (auto [name, mode] : {std::pair{"gm_race", gm_race}, std::pair{"race", gm_race}, std::pair{"gm_ice", gm_ice},
-                              std::pair{"colours", gm_colours}, std::pair{"gm_duel", gm_duel}}) {
+                              std::pair{"colours", gm_colours}, std::pair{"gm_duel", gm_duel},
+                              std::pair{"parkour", gm_parkour}}) {
         ASSERT_TRUE(blockgrin_modeFromName(name, m)) << name;
         EXPECT_EQ(m, mode) << name;
     }

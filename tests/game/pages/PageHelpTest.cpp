@@ -2,24 +2,28 @@
 // shapes, which demos run as the player pages through them, and the way back to the title page.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/base/Ref.h"
-#include "engine/io/SettingsStore.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 #include "engine/runtime/HeadlessRunner.h"
 #include "engine/runtime/SceneRunner.h"
 #include "game/app/AppDelegate.h"
 #include "game/common/Page.h"
+#include "game/pages/PageKit.h"
 #include "game/pages/PageHelp.h"
+#include "game/parkour/parkourbase.h"
 #include "game/records/PageData.h"
-#include "zeb/ZebInit.h"
+#include "game/tiles/moverbase.h"
+#include "support/FreshProcess.h"
 #include "zeb/ZebScreen.h"
 #include "zeb/scene/ZebMenu.h"
 #include "zeb/scene/ZebScene.h"
-#include "zeb/zebos/desktop/ZebOsDesktop.h"
+#include "zeb/scene/ZebScrollView.h"
 
 namespace {
 
@@ -28,29 +32,15 @@ using engine::SceneRunner;
 using engine::Size;
 using engine::Vec2;
 
-// A launched game on a headless screen of `frame` pixels, with the help page built and running.
-class HelpPage : public ::testing::Test {
+// A launched game on a headless screen of `frame` pixels.
+class HelpPage : public test_state::FreshProcess {
 protected:
-    explicit HelpPage(Size frame = Size(720, 1280)) : runner_(frame) {}
+    explicit HelpPage(Size frame = Size(720, 1280)) : FreshProcess(frame) {}
 
     void SetUp() override {
-        char pattern[] = "/tmp/blockgrin-help-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        engine::SettingsStore::instance().open(dir_ + "/settings.store");
-        PageData::destroyInstance();
-        zeb_initResetForTests();
+        FreshProcess::SetUp();
         ASSERT_TRUE(app_.launch());
-        runner_.stepFrames(1);
-    }
-    void TearDown() override {
-        PageHelp::setDemoBuilder(nullptr);
-        runner_.reset();
-        zeb_screenResetForTests();
-        zeb_initResetForTests();
-        PageData::destroyInstance();
-        zeb_osClearRecordedMsgBoxes();
-        std::system(("rm -rf " + dir_).c_str());
+        runner().stepFrames(1);
     }
 
     // Builds a plain node filling each demo area, so that which demos run shows on the nodes.
@@ -65,8 +55,10 @@ protected:
         });
     }
 
+    // The help page as the title page opens it.
     PageHelp* open() {
-        runner_.runScene(PageHelp::createScene());
+        zeb_sceneReplace(PageHelp::createScene(), true);
+        runner().stepFrames(1);
         return page();
     }
     static PageHelp* page() {
@@ -77,17 +69,17 @@ protected:
 
     // A drag of `dx` view pixels across the middle of the screen, released at once.
     void swipe(float dx) {
-        const Size frame = runner_.glView()->getFrameSize();
+        const Size frame = runner().glView()->getFrameSize();
         const float x = frame.width / 2, y = frame.height / 2;
-        runner_.touchDown(1, x, y);
-        runner_.stepFrames(1);
+        runner().touchDown(1, x, y);
+        runner().stepFrames(1);
         const float armed = dx < 0 ? x - 8 : x + 8;
-        runner_.touchMove(1, armed, y);
-        runner_.stepFrames(1);
-        runner_.touchMove(1, armed + dx, y);
-        runner_.stepFrames(1);
-        runner_.touchUp(1, armed + dx, y);
-        runner_.stepFrames(40);
+        runner().touchMove(1, armed, y);
+        runner().stepFrames(1);
+        runner().touchMove(1, armed + dx, y);
+        runner().stepFrames(1);
+        runner().touchUp(1, armed + dx, y);
+        runner().stepFrames(40);
     }
 
     // Which demos are paused, as "0100..." (1 = paused) for pages 0 to 10.
@@ -97,17 +89,19 @@ protected:
         return out;
     }
 
-    // The back button's centre in view pixels (y down).
-    Vec2 backButtonOnScreen(const PageHelp* help) const {
-        const Vec2 at = help->getBackButton()->getPosition();
-        const Size frame = runner_.glView()->getFrameSize(), design = zeb_dsSize();
+    // Where `node`'s centre shows, in view pixels (y down).
+    Vec2 onScreen(const Node* node) {
+        const Vec2 at = node->convertToWorldSpaceAR(Vec2());
+        const Size frame = runner().glView()->getFrameSize(), design = zeb_dsSize();
         const float scale = std::max(frame.width / design.width, frame.height / design.height);
         return Vec2(frame.width / 2 + (at.x - design.width / 2) * scale, frame.height / 2 - (at.y - design.height / 2) * scale);
     }
+    static std::string runningSceneName() {
+        auto* scene = dynamic_cast<ZebScene*>(zeb_sceneGetRunning());
+        return scene ? scene->getSceneName() : "";
+    }
 
-    engine::HeadlessRunner runner_;
     AppDelegate app_;
-    std::string dir_;
 };
 
 class HelpPageShapes : public HelpPage, public ::testing::WithParamInterface<Size> {
@@ -161,12 +155,102 @@ INSTANTIATE_TEST_SUITE_P(Screens, HelpPageShapes,
                              return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height));
                          });
 
+// Every tile page shows a preview board of its own mode that plays by itself; the attract board
+// behind the pages runs the demo mode and takes no touches.
+TEST_F(HelpPage, EveryTilePageDemonstratesItsOwnMode) {
+    PageHelp* help = open();
+    ASSERT_NE(help, nullptr);
+    auto* attract = dynamic_cast<moverbase*>(help->getAttractDemo());
+    ASSERT_NE(attract, nullptr);
+    EXPECT_EQ(attract->mode, gm_demo);
+    EXPECT_FALSE(attract->isTouchEnabled());
+    EXPECT_EQ(attract->getLocalZOrder(), -9);
+
+    // Four seconds: past each preview's one-second start and its first taps.
+    runner().stepFrames(240);
+    for (int i = 0; i < PageHelp::kPageCount; ++i) {
+        if (i == gm_parkour) continue;
+        SCOPED_TRACE("page " + std::to_string(i));
+        auto* board = dynamic_cast<moverbase*>(help->getDemo(i));
+        ASSERT_NE(board, nullptr);
+        EXPECT_EQ(board->mode, static_cast<game_mode>(i));
+        EXPECT_TRUE(board->preview);
+        // The board sits in its clipped window on its own page.
+        EXPECT_EQ(board->getParent()->getParent()->getParent(), help->getPager()->getPage(i));
+        EXPECT_GT(board->score, 0);
+    }
+}
+
+// The parkour page shows the self-playing runner in its window; paged away it stands still, and it
+// runs on when its page is back.
+TEST_F(HelpPage, TheParkourPageShowsTheRunnerPlayingByItself) {
+    PageHelp* help = open();
+    auto* window = dynamic_cast<ZebScrollView*>(help->getDemo(gm_parkour));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getParent(), help->getPager()->getPage(gm_parkour));
+    EXPECT_FALSE(window->isTouchEnabled());
+    auto runner_in = [window]() -> parkourbase* {
+        for (Node* shown : window->getContainer()->getChildren())
+            if (auto* run = dynamic_cast<parkourbase*>(shown)) return run;
+        return nullptr;
+    };
+    runner().stepFrames(120);
+    parkourbase* run = runner_in();
+    ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(run->demo);
+    EXPECT_TRUE(run->running);
+    EXPECT_GT(run->distance, 0);
+
+    // To the parkour page and on past it: its demo is paused with the layer it shows.
+    for (int i = 0; i < gm_parkour + 1; ++i) {
+        help->turnPage(1);
+        runner().stepFrames(35);
+    }
+    ASSERT_EQ(help->getPager()->getPageCurrent(), gm_parkour + 1);
+    run = runner_in();
+    ASSERT_NE(run, nullptr);
+    const float distance = run->distance;
+    runner().stepFrames(120);
+    EXPECT_EQ(runner_in(), run);
+    EXPECT_EQ(run->distance, distance);
+
+    help->turnPage(-1);
+    runner().stepFrames(120);
+    // It ran on, or crashed and made way for a fresh runner.
+    parkourbase* now = runner_in();
+    ASSERT_NE(now, nullptr);
+    EXPECT_TRUE(now != run || now->distance > distance);
+}
+
+// A paused preview stands still until its page comes back into view.
+TEST_F(HelpPage, APausedPreviewNeitherScrollsNorTaps) {
+    PageHelp* help = open();
+    runner().stepFrames(120);
+    help->turnPage(1);
+    runner().stepFrames(40);
+    help->turnPage(1);
+    runner().stepFrames(40);
+    auto* board = dynamic_cast<moverbase*>(help->getDemo(1));
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(board->auto_flags & moverbase::af_paused);
+    const int score = board->score;
+    const float elapsed = board->elapsed;
+    runner().stepFrames(180);
+    EXPECT_EQ(board->score, score);
+    EXPECT_EQ(board->elapsed, elapsed);
+
+    help->turnPage(-1);
+    runner().stepFrames(180);
+    EXPECT_FALSE(board->auto_flags & moverbase::af_paused);
+    EXPECT_GT(board->elapsed, elapsed);
+}
+
 TEST_F(HelpPage, TallerScreensGrowTheDemoAreas) {
     useMarkerDemos();
     float previous = 0;
     for (Size frame : {Size(720, 960), Size(720, 1040), Size(720, 1160), Size(720, 1280)}) {
         SCOPED_TRACE(std::to_string(int(frame.height)));
-        runner_.glView()->setFrameSize(frame);
+        runner().glView()->setFrameSize(frame);
         zeb_frameUpdate();
         const engine::Rect area = open()->getDemoArea(0);
         EXPECT_GT(area.size.height, previous + 40);
@@ -202,6 +286,36 @@ TEST_F(HelpPage, SwipesRunOnlyTheDemoInView) {
     EXPECT_EQ(pausedDemos(help), "00100000000");
 }
 
+// A demo that is a window swapping in fresh layers (as the parkour runner's restarts do): paging
+// away pauses the window and the layer it shows at that moment.
+TEST_F(HelpPage, ADemoWindowPausesTheLayerItShowsNow) {
+    PageHelp::setDemoBuilder([](engine::Layer* page, int, const Size& size, const Vec2& centre) {
+        ZebScrollView* window = ZebScrollView::create(size);
+        window->setPosition(centre);
+        window->addChild(Node::create());
+        page->addChild(window, 101);
+        return window;
+    });
+    PageHelp* help = open();
+    auto* window = dynamic_cast<ZebScrollView*>(help->getDemo(1));
+    ASSERT_NE(window, nullptr);
+    Node* first = window->getContainer()->getChildren().front();
+    swipe(-120);
+    swipe(-120);
+    EXPECT_TRUE(window->isPaused());
+    EXPECT_TRUE(first->isPaused());
+
+    swipe(120);
+    EXPECT_FALSE(window->isPaused());
+    EXPECT_FALSE(first->isPaused());
+    first->removeFromParent();
+    Node* fresh = Node::create();
+    window->addChild(fresh);
+    swipe(-120);
+    EXPECT_TRUE(window->isPaused());
+    EXPECT_TRUE(fresh->isPaused());
+}
+
 TEST_F(HelpPage, PagingThroughAllLeavesOneDemoRunning) {
     useMarkerDemos();
     PageHelp* help = open();
@@ -213,20 +327,66 @@ TEST_F(HelpPage, PagingThroughAllLeavesOneDemoRunning) {
     EXPECT_EQ(pausedDemos(help), "01111111111");
 }
 
+TEST_F(HelpPage, KeysAndTheWheelTurnPagesAsASwipeDoes) {
+    useMarkerDemos();
+    PageHelp* help = open();
+    using engine::KeyCode;
+    struct Step {
+        const char* input;
+        std::function<void()> send;
+        int page;
+        const char* paused;
+    };
+    engine::HeadlessRunner& r = runner();
+    const Step steps[] = {
+        {"right", [&] { r.pressKey(KeyCode::Right); }, 1, "00000000000"},
+        {"right", [&] { r.pressKey(KeyCode::Right); }, 2, "01000000000"},
+        {"left", [&] { r.pressKey(KeyCode::Left); }, 1, "00100000000"},
+        {"left at the first page stays", [&] { r.pressKey(KeyCode::Left); r.pressKey(KeyCode::Left); }, 0, "01100000000"},
+        // Page 0 is marked running now, so leaving it pauses its demo.
+        {"wheel towards the user", [&] { r.scrollWheel(0, -1); }, 1, "10100000000"},
+        {"wheel tilted right", [&] { r.scrollWheel(1, 0); }, 2, "11000000000"},
+        {"wheel away from the user", [&] { r.scrollWheel(0, 2); }, 1, "10100000000"},
+        {"other keys do nothing", [&] { r.pressKey(KeyCode::Up); r.pressKey(KeyCode::Space); }, 1, "10100000000"},
+        // A touch pad's stroke: a stream of turns, one page.
+        {"a stream of wheel turns", [&] { for (int i = 0; i < 5; ++i) r.scrollWheel(0, -1), r.stepFrames(2); }, 2,
+         "11000000000"},
+        // Keys pressed quickly each turn a page (page 3 was marked on the way, so it is paused).
+        {"two quick rights", [&] { r.pressKey(KeyCode::Right); r.stepFrames(3); r.pressKey(KeyCode::Right); }, 4,
+         "11110000000"},
+    };
+    for (const Step& step : steps) {
+        step.send();
+        runner().stepFrames(40);
+        EXPECT_EQ(help->getPager()->getPageCurrent(), step.page) << step.input;
+        EXPECT_EQ(pausedDemos(help), step.paused) << step.input;
+    }
+}
+
+TEST_F(HelpPage, EscapeAndBackspaceAreTheBackButton) {
+    for (engine::KeyCode key : {engine::KeyCode::Escape, engine::KeyCode::Backspace}) {
+        ASSERT_NE(open(), nullptr);
+        runner().stepFrames(10);
+        runner().pressKey(key);
+        runner().stepFrames(3);
+        EXPECT_EQ(page(), nullptr) << engine::keyName(key);
+    }
+}
+
 TEST_F(HelpPage, TurnPageStepsFromWhereThePagerIsHeading) {
     useMarkerDemos();
     PageHelp* help = open();
     EXPECT_FALSE(help->turnPage(-1));
     EXPECT_TRUE(help->turnPage(1));
-    runner_.stepFrames(5);
+    runner().stepFrames(5);
     // Mid-glide a second step goes on from page 1, not from the page still current.
     EXPECT_TRUE(help->turnPage(1));
-    runner_.stepFrames(40);
+    runner().stepFrames(40);
     EXPECT_EQ(help->getPager()->getPageCurrent(), 2);
     EXPECT_EQ(pausedDemos(help), "01000000000");
     for (int i = 0; i < 8; ++i) {
         EXPECT_TRUE(help->turnPage(1));
-        runner_.stepFrames(40);
+        runner().stepFrames(40);
     }
     EXPECT_EQ(help->getPager()->getPageCurrent(), 10);
     EXPECT_FALSE(help->turnPage(1));
@@ -235,43 +395,65 @@ TEST_F(HelpPage, TurnPageStepsFromWhereThePagerIsHeading) {
 TEST_F(HelpPage, TwoFastBackTapsChangeTheSceneOnce) {
     PageHelp* help = open();
     // Past the press window of whatever was pressed before.
-    runner_.stepFrames(10);
+    runner().stepFrames(10);
     ZebScene* helpScene = help->getZebScene();
     ASSERT_NE(helpScene, nullptr);
     EXPECT_STREQ(helpScene->getSceneName(), "PageHelp");
-    const Vec2 at = backButtonOnScreen(help);
+    const Vec2 at = onScreen(help->getBackButton());
     int changes = 0;
     engine::Scene* last = zeb_sceneGetRunning();
-    runner_.tap(1, at.x, at.y);
-    runner_.tap(1, at.x, at.y);
+    runner().tap(1, at.x, at.y);
+    runner().tap(1, at.x, at.y);
     for (int frame = 0; frame < 30; ++frame) {
-        runner_.stepFrames(1);
+        runner().stepFrames(1);
         if (zeb_sceneGetRunning() != last) ++changes, last = zeb_sceneGetRunning();
     }
     EXPECT_EQ(changes, 1);
-    auto* title = dynamic_cast<ZebScene*>(zeb_sceneGetRunning());
-    ASSERT_NE(title, nullptr);
-    EXPECT_STRNE(title->getSceneName(), "PageHelp");
-    EXPECT_EQ(zeb_sceneGetSceneStackString().find("PageHelp"), std::string::npos);
+    EXPECT_EQ(runningSceneName(), "PageMain");
+    EXPECT_EQ(zeb_sceneGetSceneStackString(), "PageMain");
+}
+
+TEST_F(HelpPage, TheTitlePagesHelpButtonOpensItAndBackReturns) {
+    runner().stepFrames(90);
+    ASSERT_EQ(runningSceneName(), "PageMain");
+    Node* title = zeb_sceneGetRunning()->getChildren().front();
+    ZebMenu* help = page_findButton(title, 10);
+    ASSERT_NE(help, nullptr);
+    const Vec2 at = onScreen(help);
+    runner().tap(1, at.x, at.y);
+    runner().stepFrames(3);
+    ASSERT_EQ(runningSceneName(), "PageHelp");
+    ASSERT_NE(page(), nullptr);
+    runner().stepFrames(10);
+    const Vec2 back = onScreen(page()->getBackButton());
+    runner().tap(1, back.x, back.y);
+    runner().stepFrames(3);
+    EXPECT_EQ(runningSceneName(), "PageMain");
 }
 
 TEST_F(HelpPage, OpeningAndLeavingFiftyTimesLeavesNoEngineObjects) {
-    // A first round warms every cache (sheets, textures, fonts) the page uses.
+    // A first long visit warms every cache (sheets, textures, fonts, effects) the page and its
+    // demos use.
     open();
-    runner_.stepFrames(10);
+    runner().stepFrames(600);
     page()->goBack();
-    runner_.stepFrames(10);
+    runner().stepFrames(10);
     ASSERT_EQ(page(), nullptr);
-    // The tile pools keep every sprite they make for the rest of the run: those are not counted.
-    auto live = [] { return engine::Ref::liveCount() - std::int64_t(Page::countMade()); };
+    // What lives for the run is not the page's: the tile pools keep every sprite they make (and
+    // reuse them once a ring wraps), the caches every picture and frame loaded on first use.
+    auto live = [] {
+        const std::size_t kept = Page::countMade() + engine::TextureCache::instance().getTextureCount() +
+                                 engine::SpriteFrameCache::instance().getSpriteFrameCount();
+        return engine::Ref::liveCount() - static_cast<std::int64_t>(kept);
+    };
     const std::int64_t before = live();
     for (int round = 0; round < 50; ++round) {
         ASSERT_NE(open(), nullptr);
-        runner_.stepFrames(8);
+        // Past the previews' first second, when their auto players start.
+        runner().stepFrames(75);
         page()->goBack();
-        runner_.stepFrames(3);
+        runner().stepFrames(10);  // the title page as long as after the first visit
         ASSERT_EQ(page(), nullptr);
     }
-    runner_.stepFrames(7);  // the title page as long as in the first round
     EXPECT_EQ(live(), before);
 }

@@ -2,6 +2,7 @@
 // frames: their buttons, effects, sounds and keys, and the way between them.
 
 #include <cmath>
+#include <set>
 #include <string>
 
 #include "engine/io/SettingsStore.h"
@@ -19,6 +20,7 @@
 #include "zeb/ZebScreen.h"
 #include "zeb/scene/ZebScrollView.h"
 #include "zeb/scene/ZebSprite.h"
+#include "zeb/zebos/desktop/ZebOsDesktop.h"
 
 namespace {
 
@@ -107,6 +109,33 @@ TEST_F(SoundOffAtStart, NoMusicUntilTheSoundButtonIsTappedAndTheSwitchIsSaved) {
     EXPECT_FALSE(soundSaved());
 }
 
+struct FrameCase {
+    engine::Size frame;
+    float factor;
+};
+
+// The title page on frames of other shapes.
+class TitleOnFrame : public GamePages, public ::testing::WithParamInterface<FrameCase> {
+protected:
+    TitleOnFrame() : GamePages(GetParam().frame) {}
+};
+
+TEST_P(TitleOnFrame, NarrowScreensGetTheLogoAndTheSmallButtonsAtEightTenths) {
+    seconds(1.0f);
+    const float factor = GetParam().factor;
+    EXPECT_FLOAT_EQ(title()->getChildByTag(2)->getScale(), factor);
+    // The small buttons breathe by 3 % around their size.
+    for (int tag : {11, 13, 14}) {
+        EXPECT_NEAR(title()->getChildByTag(tag)->getScaleX(), factor, 0.04f * factor) << tag;
+        EXPECT_NEAR(title()->getChildByTag(tag)->getScaleY(), factor, 0.04f * factor) << tag;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, TitleOnFrame,
+                         ::testing::Values(FrameCase{engine::Size(720, 1280), 1.0f},
+                                           FrameCase{engine::Size(540, 1280), 0.8f},
+                                           FrameCase{engine::Size(1080, 1920), 1.0f}));
+
 TEST_F(GamePages, GhostLogosAreGoneSixTenthsOfASecondAfterTheyAppear) {
     auto ghosts = [this] {
         int n = 0;
@@ -123,6 +152,21 @@ TEST_F(GamePages, GhostLogosAreGoneSixTenthsOfASecondAfterTheyAppear) {
     EXPECT_EQ(most, 1);
     // Four pulses in 9.5 s, each ghost there for 0.6 s (36 frames).
     EXPECT_NEAR(framesWithGhost, 4 * 36, 4);
+}
+
+TEST_F(GamePages, TwoFastTapsOnPlayChangeTheSceneOnce) {
+    frames(6);
+    const engine::Vec2 play = centreOf(titleButton(kPlayTag));
+    tapAt(play);
+    tapAt(play);  // while the title page slides out
+    // Every mode page that comes to run in the next second.
+    std::set<PageMode*> shown;
+    for (int i = 0; i < 60; ++i) {
+        frames(1);
+        if (PageMode* page = runningPage<PageMode>()) shown.insert(page);
+    }
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(zeb_sceneGetSceneStackString(), "PageMode");
 }
 
 TEST_F(GamePages, TwoTapsTogetherOnTwoModesStartOnlyTheFirst) {
@@ -164,6 +208,32 @@ TEST_F(GamePages, ModeButtonsStartTheirModesAndTheTwelfthGoesBackWithASlide) {
     EXPECT_EQ(runningName(), "");
     seconds(0.1f);
     EXPECT_EQ(runningName(), "PageMain");
+}
+
+TEST_F(GamePages, ArrowsChooseAModeAndEnterStartsIt) {
+    toModePage();
+    PageMode* page = runningPage<PageMode>();
+    struct Step {
+        KeyCode key;
+        int focus;
+    };
+    // The first arrow puts Race (1) in focus; then across to Waves (2), down to Six Lives (4)
+    // and Duel (6), across to Levels (5), up to 30 Seconds (3) and Race; up from the top row
+    // stays.
+    const Step steps[] = {{KeyCode::Down, 1}, {KeyCode::Right, 2}, {KeyCode::Down, 4}, {KeyCode::Down, 6},
+                          {KeyCode::Left, 5}, {KeyCode::Up, 3},    {KeyCode::Up, 1},   {KeyCode::Up, 1}};
+    for (const Step& s : steps) {
+        runner().pressKey(s.key);
+        frames(1);
+        EXPECT_EQ(page->getFocus(), s.focus) << engine::keyName(s.key);
+    }
+    runner().pressKey(KeyCode::Down);
+    frames(1);
+    EXPECT_EQ(page->getFocus(), 3);
+    runner().pressKey(KeyCode::Enter);
+    frames(2);
+    EXPECT_EQ(runningName(), "PageMover");
+    EXPECT_EQ(page_next_gm, gm_timed);
 }
 
 TEST_F(GamePages, ModeButtonsShrinkToNinetyFivePercentAboutTheirContainersCentre) {
@@ -234,6 +304,24 @@ TEST_F(GamePages, GameSceneArrangements) {
     page = runningPage<PageMover>();
     EXPECT_EQ(page->getBoard(), nullptr);
     EXPECT_TRUE(findAll<moverbase>(page).empty());
+    ASSERT_NE(page->getParkour(), nullptr);
+    EXPECT_EQ(page->getParkour()->getParent(), page);
+    EXPECT_EQ(page->getParkour()->getPosition(), zeb_vsAt(0.5f, 0.5f));
+}
+
+TEST_F(GamePages, EveryEntryOfTheGameSceneAsksForAnAdOnce) {
+    // The ad decision reads the clock once per request; nothing else in these frames does.
+    int clockReads = 0;
+    zeb_osSetNowSecFunction([&clockReads] {
+        ++clockReads;
+        return 1.0e9;
+    });
+    for (game_mode mode : {gm_race, gm_race, gm_duel}) {
+        const int before = clockReads;
+        openMode(mode);
+        frames(30);
+        EXPECT_EQ(clockReads - before, 1) << mode;
+    }
 }
 
 TEST_F(GamePages, KeysStartTapAndLeaveAGame) {

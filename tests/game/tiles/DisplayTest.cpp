@@ -8,6 +8,7 @@
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Sprite.h"
 #include "game/support/BoardFixture.h"
+#include "kora/hSaveRef.h"
 
 namespace {
 
@@ -58,13 +59,12 @@ TEST_F(Display, StartOverlayHasBackStartTitleAndAPreviewOfTheMode) {
     EXPECT_EQ(b->overlay_preview->mode, gm_ice);
     EXPECT_TRUE(b->overlay_preview->preview);
     EXPECT_EQ(b->overlay_preview->parent_game, b);
-    engine::Node* overlay = b->overlay_layer;
-    overlay->retain();
+    // Held here: once removed, nothing else keeps the overlay.
+    const __kora__::hSaveRef overlay(b->overlay_layer);
     b->startGame();
     frames(2);
-    EXPECT_EQ(overlay->getParent(), nullptr) << "the overlay goes when the game starts";
+    EXPECT_EQ(overlay.as<engine::Node>()->getParent(), nullptr) << "the overlay goes when the game starts";
     EXPECT_EQ(b->overlay_layer, nullptr);
-    overlay->release();
     EXPECT_EQ(audio("game_begin.wav"), 1);
     EXPECT_TRUE(b->running);
 }

@@ -100,7 +100,7 @@ TEST_F(ResultLayer, WaveResultCountsUpInStepsOfTwoEverySecondFrameAfterOneAndAHa
 
 TEST_F(ResultLayer, RaceWinThatBeatsTheBestGetsTheBadgeAfterOneAndAHalfSecondsAndCountsUpToItsExactTime) {
     record(gm_race, {20.0f, 60});
-    show(gm_race, {18.25f, 60}, of_target);
+    show(gm_race, {18.4f, 60}, of_target);
     EXPECT_EQ(audioCount("playEffect", "music/over_good.wav"), 1);
     frames(88);
     EXPECT_EQ(audioCount("playEffect", "music/new_record.wav"), 0);
@@ -115,10 +115,10 @@ TEST_F(ResultLayer, RaceWinThatBeatsTheBestGetsTheBadgeAfterOneAndAHalfSecondsAn
     seconds(1.5f);  // 3 s in: the count-up starts now
     std::vector<std::string> texts = watch(result, 120);
     ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts.back(), "18.25\"");
+    EXPECT_EQ(texts.back(), "18.40\"");
     // Counts rise to 57, then the time shows.
     EXPECT_NE(std::find(texts.begin(), texts.end(), "57"), texts.end());
-    EXPECT_EQ(PageData::getInstance()->getBest(gm_race)[0].time, 18.25f);
+    EXPECT_EQ(PageData::getInstance()->getBest(gm_race)[0].time, 18.4f);
 }
 
 TEST_F(ResultLayer, FirstResultOfNoTilesIsKeptButIsNoRecord) {
@@ -144,11 +144,20 @@ TEST_F(ResultLayer, DuelShowsNeitherResultNorBestAndKeepsNothing) {
     EXPECT_EQ(audioCount("playEffect", "music/over_good.wav"), 0);
     const saveXdata* after = PageData::getInstance()->getBest(gm_duel);
     for (int i = 0; i < 12; ++i) EXPECT_EQ(after[i].value, before[std::size_t(i)].value) << i;
-    // The buttons stand bottom-middle, bottom-left and bottom-right, at 1.5.
-    ZebMenu* again = page_findButton(holder, kOverAgainTag);
-    ASSERT_NE(again, nullptr);
-    EXPECT_FLOAT_EQ(again->getScale(), 1.5f);
-    EXPECT_EQ(again->getAnchorPoint(), engine::Vec2(0.5f, 0.0f));
+    // The buttons stand on their bottom middle, left and right corners, grown as far as they
+    // stay apart: none overlaps another.
+    std::vector<ZebMenu*> buttons;
+    for (int tag : {kOverAgainTag, kOverShareTag, kOverBackTag}) buttons.push_back(page_findButton(holder, tag));
+    for (ZebMenu* b : buttons) ASSERT_NE(b, nullptr);
+    EXPECT_EQ(buttons[0]->getAnchorPoint(), engine::Vec2(0.5f, 0.0f));
+    EXPECT_EQ(buttons[1]->getAnchorPoint(), engine::Vec2(0.0f, 0.0f));
+    EXPECT_EQ(buttons[2]->getAnchorPoint(), engine::Vec2(1.0f, 0.0f));
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        EXPECT_GE(buttons[i]->getScale(), 1.0f);
+        EXPECT_LE(buttons[i]->getScale(), 1.5f);
+        for (std::size_t j = i + 1; j < buttons.size(); ++j)
+            EXPECT_FALSE(buttons[i]->getBoundingBox().intersectsRect(buttons[j]->getBoundingBox())) << i << " " << j;
+    }
 }
 
 TEST_F(ResultLayer, TheResultIsSavedOnceAndSurvivesAReload) {

@@ -46,7 +46,7 @@ protected:
         server_.setReplies({reply});
         zeb_httpSendHeartBeat();
         engine::HttpClient::instance().waitUntilCompleted(1);
-        runner_.stepFrames(1);
+        runner().stepFrames(1);
     }
 
     std::string storedRecord() { return engine::SettingsStore::instance().getStringForKey(ZEB_AD_INFO::kRecordKey); }
@@ -59,7 +59,7 @@ TEST_F(HeartBeat, RequestListsTheFactsInKeyOrderUrlEncodedFromGbk) {
     server_.setReplies({"server_ad=false"});
     zeb_httpSendHeartBeat();
     engine::HttpClient::instance().waitUntilCompleted(1);
-    runner_.stepFrames(1);
+    runner().stepFrames(1);
 
     ASSERT_EQ(server_.bodies().size(), 1u);
     const std::vector<std::string> pairs = zeb_stringSplit(server_.bodies()[0], "&");
@@ -100,7 +100,7 @@ TEST_F(HeartBeat, CompletionGetsTagEndpointStatusElapsedTimeAndBothMaps) {
             const ZebHttpMap& reply) { seen = {tag, end, ok, code, elapsed, parameters, reply}; });
     engine::HttpClient::instance().waitUntilCompleted(1);
     now_ += 2.5;
-    runner_.stepFrames(1);
+    runner().stepFrames(1);
 
     EXPECT_EQ(seen.tag, "TAG");
     EXPECT_EQ(seen.endpoint, endpoint);
@@ -209,20 +209,20 @@ TEST_F(HeartBeat, PromotionCountsShapeTheList) {
 TEST_F(HeartBeat, QuitSwitchEndsTheAppFiveToTenSecondsLaterUnlessItSaysFalse) {
     exchange(kPacing + halt3("halt") + "=" + halt3("false") + "\n");
     EXPECT_EQ(ZEB_AD_INFO::getInstance()->record.secBetweenAd, 55);  // applied as usual
-    runner_.stepFrames(11 * 60);
+    runner().stepFrames(11 * 60);
     EXPECT_FALSE(engine::SceneRunner::instance().hasEnded());
 
     for (const std::string& value : {std::string("true"), std::string()}) {
         SCOPED_TRACE("value '" + value + "'");
-        runner_.reset();
+        runner().reset();
         ZEB_AD_INFO::getInstance()->record.secBetweenAd = 99;
         engine::HttpClient::instance().shutdown();
         exchange("server_ad=false\n" + halt3("halt") + "=" + value + "\n");
         EXPECT_EQ(ZEB_AD_INFO::getInstance()->record.secBetweenAd, 99);  // the settings stay as they were
         EXPECT_EQ(ZEB_AD_INFO::getInstance()->record.serverAd, 1);
-        runner_.stepFrames(5 * 60 - 2);
+        runner().stepFrames(5 * 60 - 2);
         EXPECT_FALSE(engine::SceneRunner::instance().hasEnded());
-        runner_.stepFrames(5 * 60 + 4);
+        runner().stepFrames(5 * 60 + 4);
         EXPECT_TRUE(engine::SceneRunner::instance().hasEnded());
     }
 }
@@ -239,7 +239,7 @@ TEST_F(HeartBeat, RepliesApplyInArrivalOrderAndTheLastWins) {
     engine::HttpClient::instance().waitUntilCompleted(1);
     server_.allow(0);
     engine::HttpClient::instance().waitUntilCompleted(2);
-    runner_.stepFrames(1);
+    runner().stepFrames(1);
     // The second request's reply arrived first; the first request's, arriving last, wins.
     EXPECT_EQ(ZEB_AD_INFO::getInstance()->record.secBetweenAd, 11);
     ASSERT_EQ(zeb_promoteList().size(), 1u);
@@ -287,9 +287,9 @@ TEST_F(BadServer, SilenceTimesOutAsAFailureWithItsError) {
     zeb_httpSetHeartBeatURL(server_.url("/silent"));
     zeb_httpSendHeartBeat();
     server_.waitForSilentRequest();
-    runner_.stepFrames(30);  // frames go on while the server says nothing
+    runner().stepFrames(30);  // frames go on while the server says nothing
     engine::HttpClient::instance().waitUntilCompleted(2);
-    runner_.stepFrames(1);
+    runner().stepFrames(1);
     ZebHttpClient::getInstance()->setTimeoutForRead(60);
     EXPECT_TRUE(failed);
     EXPECT_FALSE(error.empty());
@@ -300,7 +300,7 @@ TEST_F(BadServer, TrickleKeepsTheFrameLoopGoingAndChangesNothing) {
     zeb_httpSetHeartBeatURL(server_.url("/trickle"));
     zeb_httpSendHeartBeat();
     server_.waitForTrickle(2);
-    runner_.stepFrames(60);
+    runner().stepFrames(60);
     EXPECT_EQ(engine::HttpClient::instance().pendingCount(), 1u);
     expectNothingChanged();
     server_.release();
@@ -310,8 +310,23 @@ TEST_F(BadServer, EndlessBodyIsCutAtTheCapAndChangesNothing) {
     zeb_httpSetHeartBeatURL(server_.url("/endless"));
     zeb_httpSendHeartBeat();
     engine::HttpClient::instance().waitUntilCompleted(1);
-    runner_.stepFrames(1);
+    runner().stepFrames(1);
     EXPECT_EQ(engine::HttpClient::instance().pendingCount(), 0u);
+    expectNothingChanged();
+}
+
+TEST_F(BadServer, OversizedReplyIsAFailureAndChangesNothing) {
+    bool failed = false;
+    ZebHttpClient::getInstance()->doPost("T", zeb_base64EncodeString(server_.url("/large")), {},
+                                         [&](const std::string&, const std::string&, bool ok, long, float,
+                                             const ZebHttpMap&, const ZebHttpMap& reply) {
+                                             failed = !ok && reply.count("error") == 1 && reply.size() == 1;
+                                         });
+    zeb_httpSetHeartBeatURL(server_.url("/large"));
+    zeb_httpSendHeartBeat();
+    engine::HttpClient::instance().waitUntilCompleted(2);
+    runner().stepFrames(1);
+    EXPECT_TRUE(failed);
     expectNothingChanged();
 }
 
@@ -320,7 +335,7 @@ TEST_F(BadServer, UntrustedCertificateFailsAndChangesNothing) {
     zeb_httpSetHeartBeatURL(tls.url("/heartbeat"));
     zeb_httpSendHeartBeat();
     engine::HttpClient::instance().waitUntilCompleted(1);
-    runner_.stepFrames(1);
+    runner().stepFrames(1);
     EXPECT_EQ(tls.answered(), 0);
     expectNothingChanged();
 }

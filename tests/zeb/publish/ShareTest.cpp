@@ -128,8 +128,8 @@ protected:
         engine::LayerColor* right = engine::LayerColor::create(engine::Color4B(30, 30, 220, 255), 180, 640);
         right->setPosition(180, 0);
         scene->addChild(right);
-        runner_.runScene(scene);
-        runner_.stepFrames(1);
+        runner().runScene(scene);
+        runner().stepFrames(1);
     }
     void TearDown() override {
         unsetenv("XDG_CONFIG_HOME");
@@ -211,7 +211,7 @@ TEST_F(Screenshot, PrivacyButtonShowsItsPictureAndOpensThePrivacyPage) {
     const engine::Rect box = item->getBoundingBox();
     EXPECT_FLOAT_EQ(box.minY(), item->getPosition().y);
     const engine::Vec2 world = menu->convertToWorldSpace(engine::Vec2(box.midX(), box.midY()));
-    runner_.tap(1, world.x, 640 - world.y);
+    runner().tap(1, world.x, 640 - world.y);
     ASSERT_EQ(zeb_osRecordedOpenedURLs().size(), 1u);
     EXPECT_EQ(zeb_osRecordedOpenedURLs()[0], "https://blockgrin.github.io/privacy.html");
 }

@@ -61,6 +61,8 @@ void zeb_osSetDialogAnswerFunction(std::function<int(const ZebOsDialogRecord& di
 // name), its title and its version. They start as the build's (BLOCKGRIN_PACKAGE_ID, the store
 // title and the project version).
 void zeb_osSetAppFacts(const std::string& appId, const std::string& title, const std::string& version);
+// For tests: the build's app facts again.
+void zeb_osResetAppFactsForTests();
 
 // The device id: a random identifier made on first use and kept in the data folder as
 // "device-id" (never taken from the hardware).

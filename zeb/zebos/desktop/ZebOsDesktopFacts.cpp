@@ -99,6 +99,10 @@ void zeb_osSetAppFacts(const std::string& id, const std::string& title, const st
     appVersion = version;
 }
 
+void zeb_osResetAppFactsForTests() {
+    zeb_osSetAppFacts(ZEB_DESKTOP_APP_ID, ZEB_DESKTOP_APP_TITLE, ZEB_DESKTOP_APP_VERSION);
+}
+
 std::string zeb_osDesktopDeviceIdFile() {
     std::string folder = engine::FileUtils::instance().getWritablePath();
     if (!folder.empty() && folder.back() != '/') folder += '/';

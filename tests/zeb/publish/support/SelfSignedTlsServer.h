@@ -29,6 +29,8 @@ public:
         });
         port_ = server_->bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_->listen_after_bind(); });
+        // Stopping a server that has not started listening yet would not stop it.
+        while (!server_->is_running()) std::this_thread::yield();
     }
     ~SelfSignedTlsServer() {
         server_->stop();

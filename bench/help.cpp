@@ -1,0 +1,128 @@
+// The help page with its eleven demos, drawn by the real offscreen renderer at 720 x 1280: frames
+// per second while every demo runs (a fresh page), and after the player has paged through all
+// eleven and back to the first (only the demo in view runs). Each frame is the scene runner's
+// whole step, drawing included, and waits for the GPU by reading one pixel back. Reports fps and
+// allocs_per_frame, the heap allocations of a warmed-up frame: it must be 0, and a non-zero count
+// marks the benchmark as failed.
+
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "engine/io/SettingsStore.h"
+#include "engine/render/Renderer.h"
+#include "engine/runtime/HeadlessRunner.h"
+#include "engine/runtime/SceneRunner.h"
+#include "game/app/AppDelegate.h"
+#include "game/pages/PageHelp.h"
+#include "zeb/scene/ZebScene.h"
+
+#include "support/AllocationCounter.h"
+#include "support/GpuSync.h"
+
+namespace {
+
+using namespace engine;
+using bench::syncOnePixel;
+
+// The launched game on an offscreen frame, kept for the whole program.
+struct Game {
+    std::unique_ptr<HeadlessRunner> runner;
+    std::unique_ptr<Renderer> renderer;
+    AppDelegate app;
+
+    Game() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        char folder[] = "/tmp/blockgrin-bench-help-XXXXXX";
+        if (::mkdtemp(folder)) SettingsStore::instance().open(std::string(folder) + "/settings.store");
+        runner = std::make_unique<HeadlessRunner>(Size(720, 1280));
+        renderer = Renderer::createOffscreen(720, 1280);
+        renderer->attachToSceneRunner();
+        app.launch();
+        runner->stepFrames(2);
+    }
+};
+
+Game& game() {
+    static Game instance;
+    return instance;
+}
+
+
+PageHelp* openHelp(Game& g) {
+    g.runner->runScene(PageHelp::createScene());
+    auto* scene = dynamic_cast<ZebScene*>(SceneRunner::instance().getRunningScene());
+    return scene && scene->getChildrenCount() ? dynamic_cast<PageHelp*>(scene->getChildren().front()) : nullptr;
+}
+
+int runningDemos(const PageHelp* help) {
+    int n = 0;
+    for (int i = 0; i < PageHelp::kPageCount; ++i)
+        if (help->getDemo(i) && !help->getDemo(i)->isPaused()) ++n;
+    return n;
+}
+
+void measure(benchmark::State& state, Game& g, const PageHelp* help) {
+    SceneRunner& scenes = SceneRunner::instance();
+    // Warm-up: the previews play past their first taps, every pool and container reaches its
+    // working size.
+    for (int i = 0; i < 240; ++i) scenes.step(1.0f / 60);
+    const long before = allocations.load();
+    long frames = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        scenes.step(1.0f / 60);
+        syncOnePixel(*g.renderer);
+        ++frames;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const long made = allocations.load() - before;
+    state.counters["fps"] = seconds > 0 ? static_cast<double>(frames) / seconds : 0;
+    state.counters["allocs_per_frame"] = frames ? static_cast<double>(made) / static_cast<double>(frames) : 0;
+    state.counters["demos_running"] = runningDemos(help);
+    state.counters["draw_calls"] = static_cast<double>(g.renderer->getDrawCallCount());
+    if (made != 0) {
+        // The error hides the counters: say the figures in it.
+        char why[160];
+        std::snprintf(why, sizeof why, "a warmed-up frame allocates: %.2f allocations per frame at %.1f fps, %d demos running",
+                      state.counters["allocs_per_frame"].value, state.counters["fps"].value, runningDemos(help));
+        state.SkipWithError(why);
+    }
+}
+
+// The help page opened afresh, or null (the benchmark marked failed).
+PageHelp* openHelp(benchmark::State& state, Game& g) {
+    PageHelp* help = openHelp(g);
+    if (!help) state.SkipWithError("no help page");
+    return help;
+}
+
+void BM_HelpAllDemosRunning(benchmark::State& state) {
+    Game& g = game();
+    if (PageHelp* help = openHelp(state, g)) measure(state, g, help);
+}
+BENCHMARK(BM_HelpAllDemosRunning)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+void BM_HelpAfterPaging(benchmark::State& state) {
+    Game& g = game();
+    PageHelp* help = openHelp(state, g);
+    if (!help) return;
+    // Through all eleven pages and back to the first, as the arrow keys turn them.
+    for (int step : {1, -1})
+        for (int i = 1; i < PageHelp::kPageCount; ++i) {
+            help->turnPage(step);
+            g.runner->stepFrames(35);
+        }
+    measure(state, g, help);
+}
+BENCHMARK(BM_HelpAfterPaging)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,99 @@
+// The desktop's device facts and the links it opens.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "engine/io/FileUtils.h"
+#include "support/Files.h"
+#include "support/FreshProcess.h"
+#include "zeb/platform/ZebText.h"
+#include "zeb/zebos/ZebOs.h"
+#include "zeb/zebos/desktop/ZebOsDesktop.h"
+
+namespace {
+
+TEST(ZebOsLinks, OnlyWebLinksWithAHostAreOpened) {
+    struct Case {
+        const char* url;
+        bool web;
+    };
+    const Case cases[] = {
+        {"https://example.com/a?b=c#d", true}, {"HTTP://Example.com", true},  {"http://127.0.0.1:8080/", true},
+        {"ftp://example.com", false},          {"file:///etc/passwd", false}, {"javascript:alert(1)", false},
+        {"market://details?id=x", false},      {"https://", false},           {"http:///path", false},
+        {"https://a b.com", false},            {"https://a.com/\n", false},   {"//example.com", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(zeb_osIsWebURL(c.url), c.web) << c.url;
+
+    std::vector<std::string> opened;
+    zeb_osSetOpenURLFunction([&](const std::string& url) { opened.push_back(url); });
+    zeb_osClearRecordedOpenedURLs();
+    zeb_osShowMoreAppsPage("file:///etc/passwd");
+    zeb_osShowMoreAppsPage("https://example.com/dev");
+    zeb_osSetOpenURLFunction(nullptr);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/dev"});
+    EXPECT_EQ(zeb_osRecordedOpenedURLs(), std::vector<std::string>{"https://example.com/dev"});
+}
+
+class DeviceFacts : public test_state::FreshProcess {
+protected:
+    DeviceFacts() : FreshProcess(std::nullopt) {}
+    void SetUp() override {
+        FreshProcess::SetUp();
+        setWritablePath(data().path());
+        dir_ = data().path();
+    }
+    std::string dir_;
+};
+
+TEST_F(DeviceFacts, DeviceIdIsRandomAndKeptInTheDataFolder) {
+    const std::string id = zeb_wcharToUtf8(zeb_platform_get_device_id());
+    EXPECT_EQ(id.size(), 32u);
+    EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
+    EXPECT_EQ(zeb_wcharToUtf8(zeb_platform_get_device_id()), id);
+    EXPECT_EQ(test_files::readAll(dir_ + "/device-id"), id + "\n");
+
+    // A damaged file gets a new identifier; another data folder has its own.
+    test_files::writeAll(dir_ + "/device-id", "not an id");
+    const std::string renewed = zeb_wcharToUtf8(zeb_platform_get_device_id());
+    EXPECT_NE(renewed, id);
+    EXPECT_EQ(renewed.size(), 32u);
+}
+
+TEST_F(DeviceFacts, LocaleTimeZoneAndSystemComeFromTheMachine) {
+    const char* savedLang = std::getenv("LANG");
+    const std::string lang = savedLang ? savedLang : "";
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    setenv("LANG", "zh_CN.UTF-8", 1);
+    EXPECT_EQ(zeb_platform_get_lang(), L"zh");
+    EXPECT_EQ(zeb_platform_get_country(), L"CN");
+    setenv("LANG", "C", 1);
+    EXPECT_EQ(zeb_platform_get_lang(), L"en");
+    EXPECT_EQ(zeb_platform_get_country(), L"");
+    if (savedLang != nullptr) {
+        setenv("LANG", lang.c_str(), 1);
+    } else {
+        unsetenv("LANG");
+    }
+
+    setenv("TZ", "UTC-8", 1);
+    tzset();
+    EXPECT_EQ(zeb_platform_get_timezone_minute(), L"480");
+    unsetenv("TZ");
+    tzset();
+
+    EXPECT_EQ(zeb_platform_get_os_type(), L"Linux");
+    EXPECT_FALSE(zeb_platform_get_os_version().empty());
+    const std::wstring exe = zeb_platform_get_exe_file();
+    EXPECT_FALSE(exe.empty());
+    EXPECT_EQ(exe.find(L'/'), std::wstring::npos);  // the name only, not the user's folders
+    EXPECT_FALSE(zeb_platform_get_localeweekday().empty());
+}
+
+}  // namespace
