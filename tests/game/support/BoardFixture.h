@@ -50,6 +50,7 @@ protected:
         zeb_initResetForTests();
         PageData::destroyInstance();
         page_next_gm = gm_demo;
+        page_gm = gm_demo;
         moverbase::leave_to_mode_page = {};
         std::system(("rm -rf " + dir_).c_str());
     }
