@@ -1,12 +1,12 @@
-// The heartbeat reply: parsing and applying a typical reply, and the largest body the HTTP client
-// accepts (16 MiB of short lines), with the time and the allocations each takes.
+// The heartbeat reply: parsing and applying a typical reply, and the largest one the framework
+// reads (256 KiB of short lines; larger replies fail unread), with the time and the allocations
+// each takes on the frame loop.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "bench/support/AllocationCounter.h"
 #include "engine/io/SettingsStore.h"
-#include "engine/net/HttpClient.h"
 #include "zeb/publish/ZebHeartBeat.h"
 
 namespace {
@@ -24,11 +24,10 @@ std::string typicalReply() {
     return reply;
 }
 
-// The largest body the client hands over: short distinct lines up to the cap, and a huge count.
+// The largest reply read: short distinct lines up to the cap, and a huge promotion count.
 std::string largestReply() {
     std::string reply = "server_ad=true\npromote_infos_size=2147483647\n";
-    reply.reserve(engine::HttpClient::kMaxBodyBytes);
-    for (int i = 0; reply.size() + 16 < engine::HttpClient::kMaxBodyBytes; ++i) reply += "k" + std::to_string(i) + "=v\n";
+    for (int i = 0; reply.size() + 16 < ZebHttpClientImpl::kMaxReplyBytes; ++i) reply += "k" + std::to_string(i) + "=v\n";
     return reply;
 }
 

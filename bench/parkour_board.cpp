@@ -1,5 +1,6 @@
 // Parkour board generation over the property tests' 100 first seeds: the median and the worst
-// time of one makeGameData (a fresh generator and obstacle set each time), its heap allocations,
+// time of one makeGameData (a fresh generator and an obstacle set on a fresh pool each time, as
+// the play layer has them), its heap allocations,
 // and the size of a board (route nodes and node-cache blocks, white segments, tiles, visible
 // obstacles). Also the share of the boards a runner can get through to 10 000 m from either start
 // lane (see tests/game/parkour/support/Passability.h), with the distance where the others end.
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory_resource>
 #include <cstdio>
 #include <vector>
 
@@ -32,7 +34,8 @@ void BM_ParkourGenerate(benchmark::State& state) {
         __kora__::h_rand_set_state(kSeeds[next++ % kSeeds.size()]);
         const long before = allocations.load();
         const auto t0 = std::chrono::steady_clock::now();
-        parkour_chess_set set;
+        std::pmr::unsynchronized_pool_resource pool;  // as the play layer keeps its obstacles
+        parkour_chess_set set(&pool);
         parkou_chessboard board;
         board.makeGameData(set);
         const auto t1 = std::chrono::steady_clock::now();

@@ -24,6 +24,7 @@
 #include "engine/runtime/HeadlessRunner.h"
 #include "engine/runtime/SceneRunner.h"
 #include "game/app/AppDelegate.h"
+#include "game/pages/PageMover.h"
 #include "game/parkour/parkour_autoplay.h"
 #include "game/parkour/parkourbase.h"
 #include "game/records/PageData.h"
@@ -75,14 +76,28 @@ void BM_ParkourTopSpeed(benchmark::State& state) {
     }
     runner.stepFrames(1);
     __kora__::h_rand_set_state(2024);
-    ZebScene* scene = ZebScene::create();
-    parkourbase* game = parkourbase::create(false);
-    game->setPosition(zeb_vsAt(0.5f, 0.5f));
-    scene->addChild(game);
-    runner.runScene(scene);
+    page_next_gm = gm_parkour;
+    runner.runScene(PageMover::createScene());
+    engine::Scene* scene = engine::SceneRunner::instance().getRunningScene();
+    auto* page = scene && scene->getChildrenCount() ? dynamic_cast<PageMover*>(scene->getChildren().front()) : nullptr;
+    auto* game = page ? dynamic_cast<parkourbase*>(page->getParkour()) : nullptr;
+    if (!game) {
+        state.SkipWithError("the parkour page does not open");
+        return;
+    }
     game->start_run();
     runner.stepFrames(2);
     game->skip_to(9000 * parkour_chess::__unit_per_metre);
+    // The jump may land the runner on an obstacle: its lane starts clear.
+    for (auto it = game->obstacles().begin(); it != game->obstacles().end();) {
+        const bool onRunner = it->lane == game->lane && it->y1 > game->distance - 100 && it->y0 < game->distance + 700;
+        if (!onRunner) {
+            ++it;
+            continue;
+        }
+        it->setParent(nullptr);
+        it = game->obstacles().erase(it);
+    }
     if (keys) __kora__::hSNode::getInstance()->_sound = false;
     parkour_autoplayer::install(keys);
     runner.stepFrames(240);

@@ -215,15 +215,13 @@ void BM_TapToNote(benchmark::State& state) {
         Sprite* s = black->layer[0]->getSprite();
         const Vec2 at = SceneRunner::instance().getGLView()->convertDesignToView(
             s->convertToWorldSpace(Vec2(s->getContentSize().width / 2, s->getContentSize().height / 2)));
-        const std::size_t calls = recorder.calls().size();
-        const AudioCall* last = calls ? &recorder.calls().back() : nullptr;
+        AudioEngine::instance().recorder().clear();
         int id = 7;
         float x = at.x, y = at.y;
         state.ResumeTiming();
         dispatcher->handleTouchesBegin(1, &id, &x, &y);
         state.PauseTiming();
-        const bool played = !recorder.calls().empty() && &recorder.calls().back() != last &&
-                            recorder.calls().back().file.rfind("music/", 0) == 0;
+        const bool played = !recorder.calls().empty() && recorder.calls().back().file.rfind("music/", 0) == 0;
         sameFrame += played;
         ++taps;
         dispatcher->handleTouchesEnd(1, &id, &x, &y);

@@ -332,6 +332,7 @@ void Label::layoutBitmap() {
         codepoints_.reserve(kShortText);
         quads_.reserve(kShortText);
         quadPages_.reserve(kShortText);
+        worldQuads_.reserve(kShortText);
     }
     std::vector<std::uint32_t>& cps = codepoints_;
     decodeUtf8(text_, cps);

@@ -76,9 +76,13 @@ bool PageHelp::init() {
     });
     auto* wheel = engine::EventListenerMouse::create();
     wheel->onMouseScroll = [this](float scrollX, float scrollY, engine::Event* event) {
-        // Towards the user or to the right is onwards, as a document scrolls down.
+        // Towards the user or to the right is onwards, as a document scrolls down. A touch pad
+        // sends a stream of turns for one stroke: those that come while a page glides in are
+        // dropped, so one stroke turns one page.
         const float onwards = scrollX - scrollY;
-        if (onwards != 0 && turnPage(onwards > 0 ? 1 : -1)) event->stopPropagation();
+        if (onwards == 0) return;
+        event->stopPropagation();
+        if (!isGliding()) turnPage(onwards > 0 ? 1 : -1);
     };
     engine::SceneRunner::instance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(wheel, this);
 
@@ -181,12 +185,15 @@ bool PageHelp::turnPage(int step) {
     if (!pager_) return false;
     // While the pager glides, count from where it is going; a drag that stopped a glide leaves
     // the page it started from current.
-    engine::Node* container = pager_->getContainer();
-    const bool gliding = container && container->getNumberOfRunningActions() > 0;
-    const int target = (gliding ? heading_ : pager_->getPageCurrent()) + step;
+    const int target = (isGliding() ? heading_ : pager_->getPageCurrent()) + step;
     if (step == 0 || target < 0 || target >= pager_->getPageCount()) return false;
     pager_->moveToPage(target);
     return true;
+}
+
+bool PageHelp::isGliding() const {
+    const engine::Node* container = pager_ ? pager_->getContainer() : nullptr;
+    return container && container->getNumberOfRunningActions() > 0;
 }
 
 void PageHelp::goBack() {

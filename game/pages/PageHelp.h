@@ -68,6 +68,8 @@ private:
     void addPages(float textTop, float demoBottom);
     void setDemoPaused(int page, bool paused);
     void showPagesInView();
+    /// Whether the pager is gliding to a page.
+    bool isGliding() const;
 
     std::array<bool, kPageCount> running_{};
     std::array<__kora__::hSaveRef, kPageCount> demos_;

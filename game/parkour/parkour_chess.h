@@ -7,6 +7,7 @@
 // then it is plain data, so a whole board is generated without creating any engine object.
 
 #include <cstdint>
+#include <memory_resource>
 #include <set>
 
 #include "kora/hSaveRef.h"
@@ -72,5 +73,6 @@ public:
     int state = st_obstacle;
 };
 
-/// The play layer's obstacles, lowest first.
-using parkour_chess_set = std::set<parkour_chess>;
+/// The play layer's obstacles, lowest first. The play layer gives it a pool, so that a board of
+/// a thousand obstacles takes its memory in a few blocks.
+using parkour_chess_set = std::pmr::set<parkour_chess>;

@@ -697,30 +697,48 @@ namespace {
 // steps at which the runner's box would touch an obstacle of lane l.
 constexpr int kAheadStep = 2;
 constexpr int kAheadCells = 1000;  // 2000 units: about the height of the shown part
-using AheadMap = std::array<std::array<bool, kAheadCells + 1>, 4>;
+constexpr int kMoveCells = 48 / kAheadStep;   // a lane change
+constexpr int kLeaveCells = 45 / kAheadStep;  // the old lane is touched this long
+constexpr int kEnterCells = 8 / kAheadStep;   // the new lane from here on
 
-bool clear_ahead(const AheadMap& hit, int l, int from, int to) {
-    for (int i = std::max(from, 0); i <= std::min(to, kAheadCells); ++i)
-        if (hit[l][i]) return false;
-    return true;
-}
+// Per lane, how many of the steps before each one the runner's box would touch an obstacle.
+// `delay` steps pass between deciding on a lane change and the runner setting off (a finger
+// needs a frame or two to get there), so the look ahead plans with some room to spare.
+struct Ahead {
+    std::array<std::array<int, kAheadCells + 2>, 4> before{};
+    int delay = 0;
 
-bool gets_through(const AheadMap& hit, int lane) {
-    constexpr int kMove = 48 / kAheadStep, kLeave = 45 / kAheadStep, kEnter = 8 / kAheadStep;
-    std::array<std::array<bool, 4>, kAheadCells + kMove + 1> at{};
-    at[0][lane] = !hit[lane][0];
-    for (int i = 0; i < kAheadCells; ++i)
-        for (int l = 0; l < 4; ++l) {
-            if (!at[i][l]) continue;
-            if (!hit[l][i + 1]) at[i + 1][l] = true;
-            for (int to : {l - 1, l + 1})
-                if (to >= 0 && to <= 3 && clear_ahead(hit, l, i, i + kLeave) && clear_ahead(hit, to, i + kEnter, i + kMove))
-                    at[std::min(i + kMove, kAheadCells)][to] = true;
-        }
-    for (int l = 0; l < 4; ++l)
-        if (at[kAheadCells][l]) return true;
-    return false;
-}
+    bool clear(int lane, int from, int to) const {
+        from = std::max(from, 0);
+        to = std::min(to, kAheadCells);
+        return from > to || before[lane][to + 1] == before[lane][from];
+    }
+    // Whether a runner standing in `lane` at step `from` can stay clear to the last step,
+    // changing lanes as it needs.
+    bool through(int lane, int from) const {
+        std::array<std::array<bool, 4>, kAheadCells + 1> at{};
+        if (!clear(lane, from, from)) return false;
+        at[from][lane] = true;
+        for (int i = from; i < kAheadCells; ++i)
+            for (int l = 0; l < 4; ++l) {
+                if (!at[i][l]) continue;
+                if (clear(l, i + 1, i + 1)) at[i + 1][l] = true;
+                for (int to : {l - 1, l + 1})
+                    if (to >= 0 && to <= 3 && moves(l, to, i)) at[std::min(i + delay + kMoveCells, kAheadCells)][to] = true;
+            }
+        for (int l = 0; l < 4; ++l)
+            if (at[kAheadCells][l]) return true;
+        return false;
+    }
+    // Whether a lane change from `lane` to `to` decided at step i stays clear of both lanes.
+    bool moves(int lane, int to, int i) const {
+        return clear(lane, i, i + delay + kLeaveCells) && clear(to, i + delay + kEnterCells, i + delay + kMoveCells);
+    }
+    // Whether changing from `lane` to `to` now keeps a way clear.
+    bool through_after_move(int lane, int to) const {
+        return moves(lane, to, 0) && through(to, std::min(delay + kMoveCells, kAheadCells));
+    }
+};
 
 }  // namespace
 
@@ -732,7 +750,7 @@ int parkourbase::steer_choice(const engine::Rect& window) const {
     const float bottom = convertToNodeSpace(Vec2(0, window.origin.y)).y;
     float nearest[4] = {H, H, H, H};
     const float runnerBottom = kRunnerY - kRunnerH / 2;
-    AheadMap hit{};
+    std::array<std::array<bool, kAheadCells + 1>, 4> hit{};
     for (const parkour_chess& o : _obstacles) {
         engine::Node* s = o.sprite_node();
         if (!s || !s->getParent()) continue;
@@ -750,21 +768,32 @@ int parkourbase::steer_choice(const engine::Rect& window) const {
         if (from > 0.9f * H) continue;
         nearest[l] = std::min(nearest[l], std::max(from, 0.0f));
     }
-    if (nearest[lane] >= 0.390625f * H) return lane;
-    // Move to a neighbour that is not blocked close ahead, the one with more room first; among
-    // those, one from which the shown obstacles can be passed wins.
-    int choice = lane;
-    bool choice_through = false;
+    Ahead ahead;
+    // Two frames of running at the current speed.
+    ahead.delay = static_cast<int>(std::ceil(2 * speed / 60 / kAheadStep));
+    for (int l = 0; l < 4; ++l)
+        for (int i = 0; i <= kAheadCells; ++i) ahead.before[l][i + 1] = ahead.before[l][i] + (hit[l][i] ? 1 : 0);
+
+    // The trigger: the nearest obstacle of the lane within 0.390625 of the window; or, looking
+    // further, a lane from which the shown obstacles cannot be passed any more.
+    // Staying is fine while deciding a frame later still leaves a way through.
+    const int frame_cells = static_cast<int>(std::ceil(speed / 60 / kAheadStep));
+    const bool stay_ok = ahead.clear(lane, 0, frame_cells) && ahead.through(lane, frame_cells);
+    if (nearest[lane] >= 0.390625f * H && stay_ok) return lane;
+    // A neighbour not blocked close ahead (within 0.234375 of the window) from which a way stays
+    // clear, the one with more room first; else, when the way on starts by staying, stay; else
+    // the neighbour with more room than this lane.
+    int through = -1;
     for (int to : {lane - 1, lane + 1}) {
-        if (to < 0 || to > 3) continue;
-        if (nearest[to] < 0.234375f * H || nearest[to] <= nearest[lane]) continue;
-        const bool through = gets_through(hit, to);
-        const bool better = choice == lane || (through && !choice_through) ||
-                            (through == choice_through && nearest[to] > nearest[choice]);
-        if (better) {
-            choice = to;
-            choice_through = through;
-        }
+        if (to < 0 || to > 3 || nearest[to] < 0.234375f * H) continue;
+        if (ahead.through_after_move(lane, to) && (through < 0 || nearest[to] > nearest[through])) through = to;
+    }
+    if (through >= 0) return through;
+    if (stay_ok) return lane;
+    int choice = lane;
+    for (int to : {lane - 1, lane + 1}) {
+        if (to < 0 || to > 3 || nearest[to] < 0.234375f * H) continue;
+        if (nearest[to] > nearest[choice]) choice = to;
     }
     return choice;
 }

@@ -15,6 +15,7 @@
 // reused, and the lane change is one retained action started again for each move.
 
 #include <cstdint>
+#include <memory_resource>
 #include <vector>
 
 #include "engine/base/Geometry.h"
@@ -177,7 +178,8 @@ private:
     engine::Node* _bestBar = nullptr;
     engine::Node* _speedSign = nullptr;
     engine::Node* _overLayer = nullptr;
-    parkour_chess_set _obstacles;
+    std::pmr::unsynchronized_pool_resource _obstaclePool;  // before the set it serves
+    parkour_chess_set _obstacles{&_obstaclePool};
     parkou_chessboard _generator;
     std::vector<__kora__::hSaveRef> _spareSprites;  // obstacle sprites to reuse
     __kora__::hSaveRef _moves[2];                  // the two lane-change actions, used in turn

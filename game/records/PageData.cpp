@@ -1,6 +1,7 @@
 #include "game/records/PageData.h"
 
 #include <bit>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -62,7 +63,11 @@ engine::RefPtr<PageData>& instanceHolder() {
 
 std::string saveXdata::TimerFloatToString(float time) {
     const int whole = truncatedInt(time);
-    const int hundredths = truncatedInt((time - static_cast<float>(whole)) * 100.0f);
+    // Hundredths truncated from the float's exact value, give or take 10 microseconds: 18.4
+    // is stored a hair below 18.40 and must not read 18.39. Out of range (or not a number) the
+    // hundredths read 00.
+    const double fraction = std::fabs(static_cast<double>(time) - static_cast<double>(whole)) * 100.0 + 1e-3;
+    const int hundredths = fraction < 100.0 ? static_cast<int>(fraction) : (fraction < 101.0 ? 99 : 0);
     return zeb_format("%d.%02d\"", whole, hundredths);
 }
 

@@ -70,6 +70,14 @@ void moverbase::autoStart() {
     auto_flags &= 0xF;
 }
 
+void moverbase::cleanup() {
+    engine::Layer::cleanup();
+    // A board that leaves the node tree for good (a preview whose overlay went when its game
+    // started, any board of a replaced scene) lets its auto player go: the entry would otherwise
+    // hold the board, and its tiles, for the rest of the run.
+    if (__kora__::hSNode* sound = __kora__::hSNode::peekInstance()) sound->free_func(this, kAutoTag);
+}
+
 void moverbase::u_autoplay(float dt) {
     if ((auto_flags & af_paused) || !running || !isRunning()) return;
     if (!auto_touch) {
@@ -188,9 +196,4 @@ void moverbase::end_auto_circle() {
         }
     }
     __kora__::hSNode::getInstance()->free_func(this, kAutoTag);
-}
-
-void moverbase::cleanup() {
-    if (__kora__::hSNode* sound = __kora__::hSNode::peekInstance()) sound->free_func(this, kAutoTag);
-    engine::Layer::cleanup();
 }

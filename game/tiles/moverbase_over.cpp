@@ -38,7 +38,6 @@ using engine::DelayTime;
 using engine::FadeIn;
 using engine::FadeOut;
 using engine::FadeTo;
-using engine::MoveBy;
 using engine::Node;
 using engine::ScaleTo;
 using engine::Sequence;

@@ -263,12 +263,21 @@ void moverbase::buildPreview(float bandBottom, float bandTop) {
         Node* host = gameSceneHostOf(this);
         if (host) {
             const Vec2 at = host->convertToNodeSpace(overlay_layer->convertToWorldSpace(centre));
-            const float k = band / w;
-            moverbase* board = create_auto_circle(host, Size(0.5f * h * k, w * k), at);
+            // The band as it shows on screen: the duel's boards are scaled and turned in the host.
+            const Vec2 top = host->convertToNodeSpace(overlay_layer->convertToWorldSpace(Vec2(centre.x, centre.y + band / 2)));
+            const Vec2 bottom = host->convertToNodeSpace(overlay_layer->convertToWorldSpace(Vec2(centre.x, centre.y - band / 2)));
+            const float k = top.distance(bottom) / w;
+            const Size size(0.5f * h * k, w * k);
+            moverbase* board = create_auto_circle(host, size, at);
             if (board && board->getParent()) {
                 Node* view = board->getParent();
                 while (view->getParent() && view->getParent() != host) view = view->getParent();
-                view->setRotation(getRotation() + rotationOfAncestors(this));
+                // The board turns inside its clipped view (clipping follows the screen's axes),
+                // and is scaled so that, turned, it fills the view.
+                board->setRotation(getRotation() + rotationOfAncestors(this));
+                const Size own = board->getContentSize();
+                if (own.width > 0 && own.height > 0)
+                    board->setScale(std::max(size.width / own.height, size.height / own.width));
                 duel_preview_view = view;
                 board->parent_game = this;
                 overlay_preview = board;
@@ -365,6 +374,7 @@ void moverbase::startGame() {
     __kora__::hSNode::_playmusic("game_begin.wav");
     running = 1;
     if (overlay_layer && overlay_layer->getParent()) __kora__::hSNode::getInstance()->remover_node(overlay_layer);
+    overlay_layer = nullptr;  // it goes in the next update
     if (duel_preview_view && duel_preview_view->getParent()) __kora__::hSNode::getInstance()->remover_node(duel_preview_view);
     duel_preview_view = nullptr;
     overlay_preview = nullptr;
@@ -388,7 +398,8 @@ void moverbase::pressBack() {
 void moverbase::u_refresh() {
     using namespace engine;
     const float left = time_allow - time_used;
-    if (time_allow > 0.002f && left > 0.002f && left < 3 && !preview) showTimeWarning();
+    // Only while the clock runs: a game that ended with seconds left must not keep ticking.
+    if (time_allow > 0.002f && left > 0.002f && left < 3 && !preview && running && !over) showTimeWarning();
     if (time_bar && time_bar->isVisible() && time_allow > 0) time_bar->setPercentage(std::max(0.0f, left) * 100 / time_allow);
     if (count_bar && step != 0 && (mode == gm_race || mode == gm_levels))
         count_bar->setPercentage(static_cast<float>(stage_count) * 100 / static_cast<float>(step));

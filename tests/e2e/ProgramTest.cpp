@@ -126,10 +126,16 @@ TEST_F(ProgramTest, NoDisplayWithoutHeadlessSaysSo) {
 // and the wheel, and leaves with Escape: each screenshot shows the card of its mode (its heading
 // in the mode's colour), the last one the title page again.
 TEST_F(ProgramTest, HelpPagesTurnByKeysAndWheelAndEscapeLeaves) {
-    const std::uint32_t heading[11] = {0xE53935, 0x1E88E5, 0xFB8C00, 0xD81B60, 0x8E24AA, 0x3949AB,
-                                       0x00897B, 0x455A64, 0x43A047, 0x6D4C41, 0x00ACC1};
+    char name[16];
+    std::uint32_t heading[11];
+    for (int page = 0; page < 11; ++page) {
+        std::snprintf(name, sizeof name, "p9-%02d.png1", page + 4);
+        heading[page] = e2e::piece(name).colour;
+    }
+    const e2e::Box help = e2e::boxOf(e2e::piece("p1-09.png1"));
     std::ofstream script(dir + "help.txt");
-    script << "100 down 0 360 755\n103 up 0 360 755\n";  // the title page's help button
+    script << "100 down 0 " << help.centreX() << " " << help.centreY() << "\n103 up 0 " << help.centreX() << " "
+           << help.centreY() << "\n";
     std::string shots;
     for (int page = 0; page < 11; ++page) {
         const int frame = 160 + page * 50;
@@ -141,10 +147,13 @@ TEST_F(ProgramTest, HelpPagesTurnByKeysAndWheelAndEscapeLeaves) {
     Result r = run("--headless --frames 760 --input " + dir + "help.txt" + shots + " --screenshot 755:" + dir +
                    "back.png --data-dir " + dir + "data");
     ASSERT_EQ(r.status, 0) << r.output;
-    // A pixel of the card's heading, right of its title.
-    auto headingAt = [](const std::string& file) {
+    // A pixel of the card's heading, near its right end: the page hangs the card 20 below the
+    // title.
+    const e2e::Box title = e2e::boxOf(e2e::piece("p9-02.png1")), card = e2e::boxOf(e2e::piece("p9-04.png1"));
+    const int x = int(card.left + card.width) - 40, y = int(title.top + title.height) + 20 + 18;
+    auto headingAt = [x, y](const std::string& file) {
         engine::RefPtr<engine::Image> image(engine::Image::create());
-        return image->initWithImageFile(file) ? image->pixelAt(590, 170) : 0u;
+        return image->initWithImageFile(file) ? image->pixelAt(x, y) : 0u;
     };
     // `pixel` packs r | g << 8 | b << 16, `rgb` is written 0xRRGGBB.
     auto near = [](std::uint32_t pixel, std::uint32_t rgb) {

@@ -156,9 +156,13 @@ void ZebHttpClientImpl::onHttpRequestCompleted(const engine::HttpResponse* respo
                                                const std::string& endpoint, const ZebHttpMap& parameters,
                                                double startSec, const ZebHttpCompletion& completion) {
     if (response == nullptr) return;
-    const bool succeeded = response->succeeded;
+    bool succeeded = response->succeeded;
     ZebHttpMap reply;
-    if (succeeded) {
+    if (succeeded && response->body.size() > kMaxReplyBytes) {
+        succeeded = false;
+        reply.emplace("error", zeb_format("reply of %zu bytes, more than the %zu read", response->body.size(),
+                                          kMaxReplyBytes));
+    } else if (succeeded) {
         reply = parseReply(response->body);
     } else {
         reply.emplace("error", response->errorText);

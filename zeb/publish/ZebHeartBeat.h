@@ -58,6 +58,11 @@ public:
     // URL-encoded from GBK through UTF-8.
     void doPost(const std::string& tag, const std::string& endpoint, const ZebHttpMap& parameters,
                 ZebHttpCompletion completion);
+    // Replies larger than this fail (the completion gets succeeded false and an "error" entry):
+    // a heartbeat reply is a few kilobytes, and parsing one of the engine's largest bodies would
+    // hold up the frame loop for most of a second and take a hundred megabytes.
+    static constexpr std::size_t kMaxReplyBytes = 256 * 1024;
+
     // Turns the engine's response into the reply entries and calls the completion.
     void onHttpRequestCompleted(const engine::HttpResponse* response, const std::string& tag,
                                 const std::string& endpoint, const ZebHttpMap& parameters, double startSec,

@@ -348,6 +348,12 @@ TEST_F(HelpPage, KeysAndTheWheelTurnPagesAsASwipeDoes) {
         {"wheel tilted right", [&] { r.scrollWheel(1, 0); }, 2, "11000000000"},
         {"wheel away from the user", [&] { r.scrollWheel(0, 2); }, 1, "10100000000"},
         {"other keys do nothing", [&] { r.pressKey(KeyCode::Up); r.pressKey(KeyCode::Space); }, 1, "10100000000"},
+        // A touch pad's stroke: a stream of turns, one page.
+        {"a stream of wheel turns", [&] { for (int i = 0; i < 5; ++i) r.scrollWheel(0, -1), r.stepFrames(2); }, 2,
+         "11000000000"},
+        // Keys pressed quickly each turn a page (page 3 was marked on the way, so it is paused).
+        {"two quick rights", [&] { r.pressKey(KeyCode::Right); r.stepFrames(3); r.pressKey(KeyCode::Right); }, 4,
+         "11110000000"},
     };
     for (const Step& step : steps) {
         step.send();

@@ -2,6 +2,7 @@
 // frames: their buttons, effects, sounds and keys, and the way between them.
 
 #include <cmath>
+#include <set>
 #include <string>
 
 #include "engine/io/SettingsStore.h"
@@ -151,6 +152,21 @@ TEST_F(GamePages, GhostLogosAreGoneSixTenthsOfASecondAfterTheyAppear) {
     EXPECT_EQ(most, 1);
     // Four pulses in 9.5 s, each ghost there for 0.6 s (36 frames).
     EXPECT_NEAR(framesWithGhost, 4 * 36, 4);
+}
+
+TEST_F(GamePages, TwoFastTapsOnPlayChangeTheSceneOnce) {
+    frames(6);
+    const engine::Vec2 play = centreOf(titleButton(kPlayTag));
+    tapAt(play);
+    tapAt(play);  // while the title page slides out
+    // Every mode page that comes to run in the next second.
+    std::set<PageMode*> shown;
+    for (int i = 0; i < 60; ++i) {
+        frames(1);
+        if (PageMode* page = runningPage<PageMode>()) shown.insert(page);
+    }
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(zeb_sceneGetSceneStackString(), "PageMode");
 }
 
 TEST_F(GamePages, TwoTapsTogetherOnTwoModesStartOnlyTheFirst) {

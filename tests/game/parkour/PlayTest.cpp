@@ -10,9 +10,12 @@
 #include "engine/runtime/EventKeyboard.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
+#include "game/pages/PageKit.h"
+#include "game/pages/PageMode.h"
 #include "game/parkour/parkourbase.h"
 #include "kora/hRand.h"
 #include "tests/game/parkour/support/ParkourGame.h"
+#include "zeb/scene/ZebMenu.h"
 #include "zeb/scene/ZebScrollView.h"
 
 namespace {
@@ -291,6 +294,43 @@ TEST_F(ParkourPlay, WithoutARecordTheBestMarkerStaysHidden) {
     game->skip_to(unitsAt(10));
     runner().stepFrames(30);
     EXPECT_EQ(game->best_label()->getNumberOfRunningActions(), 0u);
+}
+
+// From the mode page's parkour button, as a player on the desktop: Space starts, a key and a drag
+// steer, Escape leads back to the mode page.
+TEST_F(ParkourPlay, TheModePageOpensParkourAndKeysAndDragsPlayIt) {
+    runner().runScene(PageMode::createScene());
+    frames(10);
+    ZebMenu* button = page_findButton(runningPage<PageMode>(), 1 + gm_parkour);
+    ASSERT_NE(button, nullptr);
+    tapOn(button);
+    frames(2);
+    ASSERT_EQ(runningName(), "PageMover");
+    auto* game = dynamic_cast<parkourbase*>(runningPage<PageMover>()->getParkour());
+    ASSERT_NE(game, nullptr);
+    frames(10);
+    runner().pressKey(engine::KeyCode::Space);
+    frames(2);
+    ASSERT_TRUE(game->running);
+    clearObstacles(game);
+    const int from = game->lane;
+    runner().pressKey(from == 1 ? engine::KeyCode::Left : engine::KeyCode::Right);
+    frames(20);
+    const int keyed = game->lane;
+    EXPECT_EQ(std::abs(keyed - from), 1);
+    Vec2 p = toView(game, Vec2(game->lane_x[keyed], 150));
+    runner().touchDown(1, p.x, p.y);
+    frames(1);
+    const int back = keyed < from ? keyed + 1 : keyed - 1;
+    p = toView(game, Vec2(game->lane_x[back], 150));
+    runner().touchMove(1, p.x, p.y);
+    frames(20);
+    runner().touchUp(1, p.x, p.y);
+    frames(10);
+    EXPECT_EQ(game->lane, back);
+    runner().pressKey(engine::KeyCode::Escape);
+    frames(5);
+    EXPECT_EQ(runningName(), "PageMode");
 }
 
 TEST_F(ParkourPlay, TheDemoWindowReplacesItsDemoWhenItEnds) {

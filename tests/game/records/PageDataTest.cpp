@@ -146,6 +146,7 @@ TEST_F(PageDataTest, ResultTexts) {
     const Case cases[] = {
         {{30.0f, 45}, gm_race, "45"},           {{21.5f, 60}, gm_race, "21.50\""},
         {{12.345f, 60}, gm_race, "12.34\""},    {{9.0f, 61}, gm_race, "9.00\""},
+        {{18.4f, 60}, gm_race, "18.40\""},     {{2.3f, 60}, gm_race, "2.30\""},
         {{0.0f, 60}, gm_race, "0.00\""},        {{3.0f, 120}, gm_parkour, "120 m"},
         {{3.0f, 77}, gm_timed, "77"},           {{3.0f, 77}, gm_ice, "77"},
         {{3.0f, 77}, gm_duel, ""},              {{3.0f, 77}, gm_demo, ""},

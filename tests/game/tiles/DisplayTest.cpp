@@ -64,6 +64,7 @@ TEST_F(Display, StartOverlayHasBackStartTitleAndAPreviewOfTheMode) {
     b->startGame();
     frames(2);
     EXPECT_EQ(overlay.as<engine::Node>()->getParent(), nullptr) << "the overlay goes when the game starts";
+    EXPECT_EQ(b->overlay_layer, nullptr);
     EXPECT_EQ(audio("game_begin.wav"), 1);
     EXPECT_TRUE(b->running);
 }
@@ -110,6 +111,12 @@ TEST_F(Display, TimeWarningSoundsAndFlashesAtMostTwiceASecond) {
     EXPECT_EQ(b->time_flash->getOpacity(), 255);
     frames(30);
     EXPECT_FALSE(b->time_flash->isVisible());
+    // A game that ends with seconds left stops warning.
+    tap(whiteOf(b));
+    ASSERT_TRUE(b->over);
+    clearAudio();
+    frames(120);
+    EXPECT_EQ(audio("cat_time.wav"), 0);
 }
 
 TEST_F(Display, HeartBreaksOncePerLostLife) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/app/GameOptions.h"
 #include "game/support/BoardFixture.h"
 #include "game/tiles/autoplay.h"
@@ -47,6 +49,25 @@ TEST_F(Duel, BothBoardsRaceToOneTargetAndOneTakesTheTouches) {
         EXPECT_LE(first->target, 119);
         EXPECT_NE(first->isTouchEnabled(), second->isTouchEnabled());
     }
+}
+
+TEST_F(Duel, EachPlayerSeesAPreviewTurnedTowardsThemUntilTheStart) {
+    openDuel();
+    frames(4);  // the previews come 0.03 s after the boards stand in their host
+    for (moverbase* b : {first, second}) {
+        ASSERT_NE(b->overlay_preview, nullptr);
+        EXPECT_EQ(b->overlay_preview->mode, gm_duel);
+        EXPECT_EQ(b->overlay_preview->target, b->target);
+        ASSERT_NE(b->duel_preview_view, nullptr);
+        EXPECT_FLOAT_EQ(std::fabs(b->overlay_preview->getRotation()), 90) << "turned like its board";
+    }
+    EXPECT_FLOAT_EQ(first->overlay_preview->getRotation(), -second->overlay_preview->getRotation());
+    engine::Node* view = first->duel_preview_view;
+    view->retain();
+    first->startGame();
+    frames(2);
+    EXPECT_EQ(view->getParent(), nullptr) << "it goes when the game starts";
+    view->release();
 }
 
 TEST_F(Duel, StartingOneStartsBothAndTouchesReachOnlyTheirBoard) {

@@ -114,6 +114,20 @@ TEST_F(Preview, PreviewOnAStartOverlayStaysFrozenWhenTheGameStartsFirst) {
     p->release();
 }
 
+TEST_F(Preview, APreviewThatGoesWithItsOverlayIsLetGo) {
+    moverbase* game = board(gm_wave);
+    moverbase* p = game->overlay_preview;
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(runUntil([&] { return p->running != 0; }, 120)) << "the start step has run";
+    __kora__::hSNode* sound = __kora__::hSNode::getInstance();
+    EXPECT_EQ(sound->funcCountFor(p, 1993), 1u);
+    const std::size_t pages = Page::countInUse();
+    game->startGame();
+    frames(3);
+    EXPECT_EQ(sound->funcCountFor(p, 1993), 0u) << "no auto player holds the gone board";
+    EXPECT_LT(Page::countInUse(), pages) << "its tiles went back to the pools";
+}
+
 TEST_F(Preview, AttractDemoScrollsForEverAndAWrongTapSpeedsItUp) {
     moverbase* demo = board(gm_demo);
     frames(600);

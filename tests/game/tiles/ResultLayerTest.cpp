@@ -100,7 +100,7 @@ TEST_F(ResultLayer, WaveResultCountsUpInStepsOfTwoEverySecondFrameAfterOneAndAHa
 
 TEST_F(ResultLayer, RaceWinThatBeatsTheBestGetsTheBadgeAfterOneAndAHalfSecondsAndCountsUpToItsExactTime) {
     record(gm_race, {20.0f, 60});
-    show(gm_race, {18.25f, 60}, of_target);
+    show(gm_race, {18.4f, 60}, of_target);
     EXPECT_EQ(audioCount("playEffect", "music/over_good.wav"), 1);
     frames(88);
     EXPECT_EQ(audioCount("playEffect", "music/new_record.wav"), 0);
@@ -115,10 +115,10 @@ TEST_F(ResultLayer, RaceWinThatBeatsTheBestGetsTheBadgeAfterOneAndAHalfSecondsAn
     seconds(1.5f);  // 3 s in: the count-up starts now
     std::vector<std::string> texts = watch(result, 120);
     ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts.back(), "18.25\"");
+    EXPECT_EQ(texts.back(), "18.40\"");
     // Counts rise to 57, then the time shows.
     EXPECT_NE(std::find(texts.begin(), texts.end(), "57"), texts.end());
-    EXPECT_EQ(PageData::getInstance()->getBest(gm_race)[0].time, 18.25f);
+    EXPECT_EQ(PageData::getInstance()->getBest(gm_race)[0].time, 18.4f);
 }
 
 TEST_F(ResultLayer, FirstResultOfNoTilesIsKeptButIsNoRecord) {

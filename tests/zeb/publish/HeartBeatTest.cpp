@@ -315,6 +315,21 @@ TEST_F(BadServer, EndlessBodyIsCutAtTheCapAndChangesNothing) {
     expectNothingChanged();
 }
 
+TEST_F(BadServer, OversizedReplyIsAFailureAndChangesNothing) {
+    bool failed = false;
+    ZebHttpClient::getInstance()->doPost("T", zeb_base64EncodeString(server_.url("/large")), {},
+                                         [&](const std::string&, const std::string&, bool ok, long, float,
+                                             const ZebHttpMap&, const ZebHttpMap& reply) {
+                                             failed = !ok && reply.count("error") == 1 && reply.size() == 1;
+                                         });
+    zeb_httpSetHeartBeatURL(server_.url("/large"));
+    zeb_httpSendHeartBeat();
+    engine::HttpClient::instance().waitUntilCompleted(2);
+    runner().stepFrames(1);
+    EXPECT_TRUE(failed);
+    expectNothingChanged();
+}
+
 TEST_F(BadServer, UntrustedCertificateFailsAndChangesNothing) {
     SelfSignedTlsServer tls;
     zeb_httpSetHeartBeatURL(tls.url("/heartbeat"));

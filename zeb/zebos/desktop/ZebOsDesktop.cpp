@@ -144,6 +144,25 @@ int askUser(ZebOsDialogRecord dialog) {
     return chosen;
 }
 
+// The text broken at spaces into lines of at most `width` bytes (a longer word keeps its line):
+// a message box is as wide as its longest line.
+std::string wrapped(const std::string& text, std::size_t width) {
+    std::string out;
+    std::size_t lineLength = 0;
+    for (const std::string& word : zeb_stringSplit(text, " ")) {
+        if (lineLength > 0 && lineLength + 1 + word.size() > width) {
+            out += '\n';
+            lineLength = 0;
+        } else if (lineLength > 0) {
+            out += ' ';
+            ++lineLength;
+        }
+        out += word;
+        lineLength += word.size();
+    }
+    return out;
+}
+
 }  // namespace
 
 void zeb_osRate(const std::string& name, const std::string& url) {
@@ -202,7 +221,7 @@ void zeb_osShareScreen(const std::string& text) {
     lastScreenshotPath = path;
     const std::string textUtf8 = zeb_gbkToUtf8(text);
     const bool onClipboard = hasRealDisplay() && SDL_SetClipboardText(textUtf8.c_str()) == 0;
-    zeb_msgBoxUTF8("Screenshot saved", "The screenshot is saved as\n%s\n\n%s%s", path.c_str(), textUtf8.c_str(),
+    zeb_msgBoxUTF8("Screenshot saved", "The screenshot is saved as\n%s\n\n%s%s", path.c_str(), wrapped(textUtf8, 48).c_str(),
                    onClipboard ? "\n\n(The text is on the clipboard.)" : "");
 }
 

@@ -46,6 +46,12 @@ public:
                 return !changed_.wait_for(lock, std::chrono::seconds(1), [this] { return released_; });
             });
         });
+        // A well-formed reply far larger than any heartbeat reply.
+        server_.Post("/large", [](const httplib::Request&, httplib::Response& response) {
+            std::string body = "server_ad=true\nsec_between_ad=1\npromote_infos_size=0\n";
+            for (int i = 0; body.size() < 300 * 1024; ++i) body += "padding" + std::to_string(i) + "=x\n";
+            response.set_content(body, "text/plain");
+        });
         // Body bytes without end, as fast as the client takes them.
         server_.Post("/endless", [](const httplib::Request&, httplib::Response& response) {
             response.set_chunked_content_provider("text/plain", [](std::size_t, httplib::DataSink& sink) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "engine/io/FileUtils.h"
 #include "support/Files.h"
@@ -94,6 +95,25 @@ TEST_F(DeviceFacts, LocaleTimeZoneAndSystemComeFromTheMachine) {
     EXPECT_FALSE(exe.empty());
     EXPECT_EQ(exe.find(L'/'), std::wstring::npos);  // the name only, not the user's folders
     EXPECT_FALSE(zeb_platform_get_localeweekday().empty());
+}
+
+TEST_F(DeviceFacts, DateTimeOfTheFrameworkClock) {
+    zeb_osSetNowSecFunction([] { return 1800000000.25; });  // 2027-01-15 08:00:00.250 UTC
+    setenv("TZ", "UTC+5", 1);  // five hours west
+    tzset();
+    const ZebDateTime utc = zeb_osGetDateTime(true);
+    const ZebDateTime local = zeb_osGetDateTime(false);
+    unsetenv("TZ");
+    tzset();
+    zeb_osSetNowSecFunction(nullptr);
+    EXPECT_EQ(std::vector<int>({utc.year, utc.month, utc.day, utc.hour, utc.minute, utc.second, utc.millisecond,
+                                utc.timezoneMinutesWest}),
+              std::vector<int>({2027, 1, 15, 8, 0, 0, 250, 0}));
+    EXPECT_TRUE(utc.utc);
+    EXPECT_EQ(local.hour, 3);
+    EXPECT_EQ(local.timezoneMinutesWest, 300);
+    EXPECT_FALSE(local.utc);
+    EXPECT_DOUBLE_EQ(local.epochSec, 1800000000.25);
 }
 
 }  // namespace
