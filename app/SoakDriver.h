@@ -6,17 +6,18 @@
 // game, played to its end by a built-in player -> play again -> the second game to its end ->
 // back to the mode page -> back to the title. Every button is pressed by a touch at its centre,
 // delivered through the engine's touch dispatch as the host delivers a finger. The built-in
-// player plays only while a game page runs (on the other pages it would tap the attract demo
-// through the buttons in front of it); it skips every N-th tile (--autoplay-miss, default 12), so
-// that endless modes end.
+// players (tiles and parkour) play only while a game page runs: on the other pages they would tap
+// the attract demo through the buttons in front of it. The tile player skips every N-th tile
+// (--autoplay-miss, default 12), so that endless modes end.
+//
 // After each game it samples the resident memory and the engine's count of live objects (apart
 // from the tile sprites the pools keep for the whole run, counted on their own); at each return
 // to the title page it samples them again, with the board of the last game gone.
 //
 // The first round is the warm-up (caches fill, pools grow to what the modes need). The run fails
-// when, after it, the live objects at the title page do not come back to their warm-up level, or
-// the resident memory grows by more than a small bound; also when a page does not answer a press
-// or a game does not end.
+// when, after it, the live objects at the title page pass their warm-up level, or the resident
+// memory passes its warm-up peak by more than a small bound; also when a page does not answer a
+// press, a game page is left before its result, or a game does not end.
 
 #include <chrono>
 #include <cstdint>
@@ -25,7 +26,6 @@
 #include <vector>
 
 namespace engine {
-class Node;
 class Scene;
 }  // namespace engine
 
