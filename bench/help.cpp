@@ -19,16 +19,23 @@
 #include "engine/runtime/HeadlessRunner.h"
 #include "engine/runtime/SceneRunner.h"
 #include "game/app/AppDelegate.h"
+#include "game/common/Page.h"
 #include "game/pages/PageHelp.h"
 #include "zeb/scene/ZebScene.h"
 
 #include "support/AllocationCounter.h"
 #include "support/GpuSync.h"
+#include "support/Resources.h"
 
 namespace {
 
 using namespace engine;
 using bench::syncOnePixel;
+
+// A preview cycle lasts at least 13 s (a start, twelve seconds and up to 42 taps of play, its
+// fade): forty seconds let every demo end a cycle and start the next, so each effect and pooled
+// sprite has been made once.
+constexpr int kWarmUpFrames = 2400;
 
 // The launched game on an offscreen frame, kept for the whole program.
 struct Game {
@@ -39,6 +46,7 @@ struct Game {
     Game() {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
+        bench::findResources();
         char folder[] = "/tmp/blockgrin-bench-help-XXXXXX";
         if (::mkdtemp(folder)) SettingsStore::instance().open(std::string(folder) + "/settings.store");
         runner = std::make_unique<HeadlessRunner>(Size(720, 1280));
@@ -46,6 +54,11 @@ struct Game {
         renderer->attachToSceneRunner();
         app.launch();
         runner->stepFrames(2);
+        // The tile pools fill slot by slot until their rings have gone round once (65 536 slots for
+        // the white one); eleven demos would take hours of play to get there, so the warm-up fills
+        // every ring at once.
+        for (int c = pc_white; c <= pc_ice; ++c) Page::fillRing(static_cast<page_color>(c));
+        for (int c = pc_colour1; c <= pc_done; ++c) Page::fillRing(static_cast<page_color>(c));
     }
 };
 
@@ -70,9 +83,9 @@ int runningDemos(const PageHelp* help) {
 
 void measure(benchmark::State& state, Game& g, const PageHelp* help) {
     SceneRunner& scenes = SceneRunner::instance();
-    // Warm-up: the previews play past their first taps, every pool and container reaches its
+    // Warm-up: the previews play through a whole cycle, every pool and container reaches its
     // working size.
-    for (int i = 0; i < 240; ++i) scenes.step(1.0f / 60);
+    for (int i = 0; i < kWarmUpFrames; ++i) scenes.step(1.0f / 60);
     const long before = allocations.load();
     long frames = 0;
     const auto start = std::chrono::steady_clock::now();
