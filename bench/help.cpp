@@ -33,9 +33,12 @@ using namespace engine;
 using bench::syncOnePixel;
 
 // A preview cycle lasts at least 13 s (a start, twelve seconds and up to 42 taps of play, its
-// fade): forty seconds let every demo end a cycle and start the next, so each effect and pooled
-// sprite has been made once.
-constexpr int kWarmUpFrames = 2400;
+// fade). The warm-up plays until a stretch of two cycles has passed without one allocation, so
+// every effect, pooled sprite and container has been made or has grown to its working size;
+// something that allocates at every cycle never gets there, and the warm-up ends at its limit with
+// the allocation still to be counted.
+constexpr int kQuietFrames = 60 * 30;
+constexpr int kWarmUpLimit = 60 * 300;
 
 // The launched game on an offscreen frame, kept for the whole program.
 struct Game {
@@ -83,9 +86,12 @@ int runningDemos(const PageHelp* help) {
 
 void measure(benchmark::State& state, Game& g, const PageHelp* help) {
     SceneRunner& scenes = SceneRunner::instance();
-    // Warm-up: the previews play through a whole cycle, every pool and container reaches its
-    // working size.
-    for (int i = 0; i < kWarmUpFrames; ++i) scenes.step(1.0f / 60);
+    int quiet = 0;
+    for (int i = 0; i < kWarmUpLimit && quiet < kQuietFrames; ++i) {
+        const long was = allocations.load();
+        scenes.step(1.0f / 60);
+        quiet = allocations.load() == was ? quiet + 1 : 0;
+    }
     const long before = allocations.load();
     long frames = 0;
     const auto start = std::chrono::steady_clock::now();
