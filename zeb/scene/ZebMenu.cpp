@@ -149,8 +149,7 @@ ZebMenu* ZebMenu::createWithNode(Node* normal, Node* selected, Node* disabled) {
     return finish(menu, normal && menu->initWithNode(normal, selected, disabled));
 }
 
-ZebMenu* ZebMenu::createWithBMFont(const std::string& fontFile, const std::string& text) {
-    auto label = [&] { return ZebLabel::createWithBMFont(fontFile, text, engine::TextHAlignment::Left, 0, Vec2(0, 0)); };
+ZebMenu* ZebMenu::fromLabels(const std::function<ZebLabel*()>& label) {
     ZebLabel* normal = label();
     ZebLabel* selected = label();
     ZebLabel* disabled = label();
@@ -159,18 +158,18 @@ ZebMenu* ZebMenu::createWithBMFont(const std::string& fontFile, const std::strin
     return finish(menu, normal && selected && disabled && menu->initWithLabel(normal, selected, disabled));
 }
 
+ZebMenu* ZebMenu::createWithBMFont(const std::string& fontFile, const std::string& text) {
+    auto label = [&] { return ZebLabel::createWithBMFont(fontFile, text, engine::TextHAlignment::Left, 0, Vec2(0, 0)); };
+    return fromLabels(label);
+}
+
 ZebMenu* ZebMenu::createWithSystemFont(const std::string& text, float fontSize, const std::string& fontName,
                                        Size dimensions, engine::TextHAlignment hAlignment,
                                        engine::TextVAlignment vAlignment) {
     auto label = [&] {
         return ZebLabel::createWithSystemFont(text, fontSize, fontName, dimensions, hAlignment, vAlignment);
     };
-    ZebLabel* normal = label();
-    ZebLabel* selected = label();
-    ZebLabel* disabled = label();
-    if (disabled) disabled->setColor(kDisabledGrey);
-    auto* menu = new ZebMenu();
-    return finish(menu, normal && selected && disabled && menu->initWithLabel(normal, selected, disabled));
+    return fromLabels(label);
 }
 
 bool ZebMenu::initWithNode(Node* normal, Node* selected, Node* disabled) {

@@ -22,6 +22,7 @@
 
 class ZebMenu;
 class ZebScrollView;
+class ZebLabel;
 
 class ZebMenuItem : public engine::MenuItemSprite {
 public:
@@ -138,6 +139,8 @@ protected:
     ZebMenu() = default;
     /// Construction shared by the create functions: centred on the visible area, autoreleased.
     static ZebMenu* finish(ZebMenu* menu, bool initialised);
+    /// A text button from three copies of one label: normal, pressed, and greyed when disabled.
+    static ZebMenu* fromLabels(const std::function<ZebLabel*()>& label);
 
 private:
     /// The scroll view found on entry while the button is still inside it, else null.
