@@ -19,16 +19,26 @@
 #include "engine/runtime/HeadlessRunner.h"
 #include "engine/runtime/SceneRunner.h"
 #include "game/app/AppDelegate.h"
+#include "game/common/Page.h"
 #include "game/pages/PageHelp.h"
 #include "zeb/scene/ZebScene.h"
 
 #include "support/AllocationCounter.h"
 #include "support/GpuSync.h"
+#include "support/Resources.h"
 
 namespace {
 
 using namespace engine;
 using bench::syncOnePixel;
+
+// A preview cycle lasts at least 13 s (a start, twelve seconds and up to 42 taps of play, its
+// fade). The warm-up plays until a stretch of two cycles has passed without one allocation, so
+// every effect, pooled sprite and container has been made or has grown to its working size;
+// something that allocates at every cycle never gets there, and the warm-up ends at its limit with
+// the allocation still to be counted.
+constexpr int kQuietFrames = 60 * 30;
+constexpr int kWarmUpLimit = 60 * 300;
 
 // The launched game on an offscreen frame, kept for the whole program.
 struct Game {
@@ -39,6 +49,7 @@ struct Game {
     Game() {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
+        bench::findResources();
         char folder[] = "/tmp/blockgrin-bench-help-XXXXXX";
         if (::mkdtemp(folder)) SettingsStore::instance().open(std::string(folder) + "/settings.store");
         runner = std::make_unique<HeadlessRunner>(Size(720, 1280));
@@ -46,6 +57,11 @@ struct Game {
         renderer->attachToSceneRunner();
         app.launch();
         runner->stepFrames(2);
+        // The tile pools fill slot by slot until their rings have gone round once (65 536 slots for
+        // the white one); eleven demos would take hours of play to get there, so the warm-up fills
+        // every ring at once.
+        for (int c = pc_white; c <= pc_ice; ++c) Page::fillRing(static_cast<page_color>(c));
+        for (int c = pc_colour1; c <= pc_done; ++c) Page::fillRing(static_cast<page_color>(c));
     }
 };
 
@@ -70,9 +86,12 @@ int runningDemos(const PageHelp* help) {
 
 void measure(benchmark::State& state, Game& g, const PageHelp* help) {
     SceneRunner& scenes = SceneRunner::instance();
-    // Warm-up: the previews play past their first taps, every pool and container reaches its
-    // working size.
-    for (int i = 0; i < 240; ++i) scenes.step(1.0f / 60);
+    int quiet = 0;
+    for (int i = 0; i < kWarmUpLimit && quiet < kQuietFrames; ++i) {
+        const long was = allocations.load();
+        scenes.step(1.0f / 60);
+        quiet = allocations.load() == was ? quiet + 1 : 0;
+    }
     const long before = allocations.load();
     long frames = 0;
     const auto start = std::chrono::steady_clock::now();

@@ -3,6 +3,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
+#include "game/common/kept_action.h"
 #include "kora/hNodeUtils.h"
 #include "kora/hSaveRef.h"
 #include "zeb/scene/ZebSprite.h"
@@ -16,14 +17,6 @@ engine::Sprite* ring(engine::Layer* parent, const char* picture, int z) {
     return s;
 }
 
-// Runs `action` on `node` again from its start; an earlier run still going is ended first (the new
-// run writes the same properties, so it would win anyway). The actions are built once per marker
-// and kept, so a loop allocates nothing.
-void rerun(engine::Node* node, engine::Action* action) {
-    node->stopAction(action);
-    node->runAction(action);
-}
-
 struct RingLoop {
     __kora__::hSaveRef wave, shadow, pulse;              // the sprites
     __kora__::hSaveRef waveRun, shadowRun, pulseRun;     // their actions
@@ -35,13 +28,13 @@ struct RingLoop {
         auto* p = pulse.as<engine::Sprite>();
         w->setScale(0.3f);
         w->setOpacity(255);
-        rerun(w, waveRun.as<engine::Action>());
+        rerunAction(w, waveRun.as<engine::Action>());
         sh->setScale(0.3f);
         sh->setOpacity(255);
         sh->setVisible(false);
-        rerun(sh, shadowRun.as<engine::Action>());
+        rerunAction(sh, shadowRun.as<engine::Action>());
         p->setScale(1.0f);
-        rerun(p, pulseRun.as<engine::Action>());
+        rerunAction(p, pulseRun.as<engine::Action>());
     }
 };
 

@@ -13,6 +13,7 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
 #include "game/common/circle_action_node.h"
+#include "game/common/kept_action.h"
 #include "game/pages/PageMode.h"
 #include "game/records/PageData.h"
 #include "game/tiles/moverbase.h"
@@ -361,6 +362,12 @@ void parkourbase::build_runner() {
 }
 
 void parkourbase::u_cdata() {
+    // The sprites of the obstacles that go serve the next run's obstacles.
+    for (const parkour_chess& o : _obstacles)
+        if (o.sprite) {
+            o.setParent(nullptr);
+            _spareSprites.push_back(o.take_sprite());
+        }
     _obstacles.clear();
     _generator.makeGameData(_obstacles);
 }
@@ -425,10 +432,13 @@ void parkourbase::show_speed_sign() {
     sign->setOpacity(0);
     sign->setScale(0.3f);
     sign->setVisible(true);
-    sign->runAction(engine::Spawn::create(
-        {engine::ScaleTo::create(0.3f, 1),
-         engine::Sequence::create({engine::FadeIn::create(0.45f), engine::FadeOut::create(1.05f), engine::Hide::create()}),
-         engine::Sequence::create({engine::DelayTime::create(0.45f), engine::MoveTo::create(1.05f, Vec2(kWidth / 2, 768))})}));
+    // The sign keeps its rise and fade and runs them again at every change of speed.
+    if (!sign->getUserObject())
+        sign->setUserObject(engine::Spawn::create(
+            {engine::ScaleTo::create(0.3f, 1),
+             engine::Sequence::create({engine::FadeIn::create(0.45f), engine::FadeOut::create(1.05f), engine::Hide::create()}),
+             engine::Sequence::create({engine::DelayTime::create(0.45f), engine::MoveTo::create(1.05f, Vec2(kWidth / 2, 768))})}));
+    rerunAction(sign, static_cast<engine::Action*>(sign->getUserObject()));
 }
 
 void parkourbase::u_point(float dt) {

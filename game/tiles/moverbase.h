@@ -14,6 +14,7 @@
 // moverbase_over.cpp (the result layer), moverbase_demo.cpp (previews and their auto player),
 // melody.cpp (the tune).
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -345,7 +346,19 @@ public:
     std::string digit_text;     // scratch text of the digit row
     int banner_colour = 0;
     int strip_colour = 0;
-    engine::Node* tap_hint = nullptr;
+    // The ice breaks: each one a burst and two shard showers with the delayed start of the
+    // showers, made on first use and replayed in turn (a break is over long before its turn
+    // comes again).
+    struct IceBreak {
+        __kora__::hSaveRef burst, shards[2], resume;
+    };
+    std::array<IceBreak, 4> ice_breaks{};
+    unsigned next_ice_break = 0;
+    // The colour stripes of the banner and of the strip ahead, one per colour, made on first use.
+    std::array<__kora__::hSaveRef, 8> banner_stripes{};
+    std::array<__kora__::hSaveRef, 8> strip_stripes{};
+    __kora__::hSaveRef tap_hint;      // the "Tap" label, made once and shown at every start
+    __kora__::hSaveRef tap_hint_run;  // its blinking loop
     moverbase* overlay_preview = nullptr;
     engine::Node* duel_preview_view = nullptr;
 
@@ -354,6 +367,9 @@ public:
     __kora__::hSaveRef auto_touch;
     std::vector<engine::Touch*> auto_touches;
     std::vector<engine::Node*> fade_list;
+    // The cycle's start and end sequences, built on first use and re-run at every cycle.
+    __kora__::hSaveRef cycle_start_run;
+    __kora__::hSaveRef cycle_end_run;
     float fade_progress = 0;
     engine::Node* fade_anchor = nullptr;  // the node the running fade is registered on
     bool auto_touch_started = false;

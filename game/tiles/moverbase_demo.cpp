@@ -6,6 +6,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/runtime/Touch.h"
 #include "engine/scene/Sprite.h"
+#include "game/common/kept_action.h"
 #include "game/tiles/moverbase.h"
 #include "kora/hNodeUtils.h"
 #include "kora/hRand.h"
@@ -19,6 +20,8 @@ int moverbase::auto_limit = 27;
 
 namespace {
 constexpr int kAutoTag = 1993;
+// Room for the tile sprites of every shown row (rows x cells x layers) of any preview.
+constexpr std::size_t kFadeListRoom = 512;
 }
 
 moverbase* moverbase::create_auto_circle(engine::Node* layer, const engine::Size& size, const engine::Vec2& position) {
@@ -55,7 +58,8 @@ void moverbase::begin_auto_circle() {
         if (mode == gm_duel) target = step = duel_target;
     }
     u_cdata();
-    runAction(Sequence::create({DelayTime::create(1.0f), CallFunc::create([this] { autoStart(); })}));
+    if (!cycle_start_run) cycle_start_run = Sequence::create({DelayTime::create(1.0f), CallFunc::create([this] { autoStart(); })});
+    rerunAction(this, cycle_start_run.as<Action>());
 }
 
 void moverbase::autoStart() {
@@ -120,6 +124,7 @@ void moverbase::u_autoplay(float dt) {
 
 void moverbase::fillFadeList(bool clear) {
     fade_list.clear();
+    fade_list.reserve(kFadeListRoom);  // once: a cycle's fade then never grows the list
     for (RowPos p = oldest_row; !(p == shown_end); ++p)
         for (chessman_type& cell : rows[p].cells)
             for (Page* page : cell.layer)
@@ -157,7 +162,7 @@ void moverbase::endCycle() {
     auto_flags |= af_ending;
     fillFadeList(false);
     runFade(true);
-    runAction(Sequence::create({
+    if (!cycle_end_run) cycle_end_run = Sequence::create({
         DelayTime::create(0.8f),
         CallFunc::create([this] { end_auto_circle(); }),
         DelayTime::create(0.02f),
@@ -175,7 +180,8 @@ void moverbase::endCycle() {
             running = 1;
             auto_flags &= 0xF;
         }),
-    }));
+    });
+    rerunAction(this, cycle_end_run.as<Action>());
 }
 
 void moverbase::end_auto_circle() {

@@ -7,6 +7,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/LayerColor.h"
+#include "game/common/kept_action.h"
 #include "game/tiles/moverbase.h"
 #include "kora/hNodeUtils.h"
 #include "kora/hRand.h"
@@ -17,16 +18,22 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// Tags of the kept effect pictures on a board's effects layer.
+constexpr int kStageClearedTag = 7101;
+constexpr int kFailBadgeTag = 7102;
+
 // "p5-02.png1" (stage cleared) at the centre of the effects layer: grows from 0.5 to 1.0 while it
-// fades out, then goes.
+// fades out, then hides until the next stage.
 void showStageCleared(engine::Node* effects) {
     using namespace engine;
     if (!effects) return;
-    Sprite* s = ZebSprite::create("p5-02.png1");
+    Sprite* s = keptEffect(effects, kStageClearedTag, 0, "p5-02.png1", [](Node*) -> Action* {
+        return Sequence::create({Spawn::create({ScaleTo::create(0.5f, 1.0f), FadeOut::create(0.5f)}), Hide::create()});
+    });
     s->setPosition(__kora__::ccp_by_ccs(effects, 0.5f));
     s->setScale(0.5f);
-    effects->addChild(s);
-    s->runAction(Sequence::create({Spawn::create({ScaleTo::create(0.5f, 1.0f), FadeOut::create(0.5f)}), RemoveSelf::create()}));
+    s->setOpacity(255);
+    playKeptEffect(s);
 }
 
 }  // namespace
@@ -35,19 +42,20 @@ void showStageCleared(engine::Node* effects) {
 void moverbase_showFailBadge(engine::Node* effects) {
     using namespace engine;
     if (!effects) return;
-    Sprite* s = ZebSprite::create("p5-01.png1");
+    Sprite* s = keptEffect(effects, kFailBadgeTag, 0, "p5-01.png1", [](Node* layer) -> Action* {
+        return Sequence::create({
+            Spawn::create({
+                Sequence::create({FadeIn::create(0.3f), FadeOut::create(0.7f)}),
+                ScaleTo::create(1.0f, 1.3f),
+                Sequence::create({DelayTime::create(0.3f), MoveTo::create(0.7f, __kora__::ccp_by_ccs(layer, 0.5f, 0.6f))}),
+            }),
+            Hide::create(),
+        });
+    });
     s->setPosition(__kora__::ccp_by_ccs(effects, 0.5f, 0.4f));
     s->setScale(0.5f);
     s->setOpacity(0);
-    effects->addChild(s);
-    s->runAction(Sequence::create({
-        Spawn::create({
-            Sequence::create({FadeIn::create(0.3f), FadeOut::create(0.7f)}),
-            ScaleTo::create(1.0f, 1.3f),
-            Sequence::create({DelayTime::create(0.3f), MoveTo::create(0.7f, __kora__::ccp_by_ccs(effects, 0.5f, 0.6f))}),
-        }),
-        RemoveSelf::create(),
-    }));
+    playKeptEffect(s);
 }
 
 int moverbase::duel_target = 30;

@@ -2,10 +2,12 @@
 // tap on each kind of cell does.
 
 #include <cstdio>
+#include <string>
 
 #include "engine/actions/Actions.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
+#include "game/common/kept_action.h"
 #include "game/tiles/moverbase.h"
 #include "kora/hNodeUtils.h"
 #include "kora/hPermutation.h"
@@ -378,25 +380,42 @@ void moverbase::func_barrr(chessman_type& cell) {
         Sprite* s = ice->getSprite();
         const Vec2 at = s->getPosition();
         const int z = s->getLocalZOrder();
-        if (ZebParticle* burst = ZebParticle::create("particle/barrier0.plist")) {
-            burst->setAutoRemoveOnFinish(true);
-            burst->setPosition(at);
-            tile_layer->addChild(burst, z + 199);
+        IceBreak& slot = ice_breaks[next_ice_break++ % ice_breaks.size()];
+        if (!slot.burst) {
+            static const std::string kBurst = "particle/barrier0.plist";
+            static const std::string kShards = "particle/ice.plist";
+            slot.burst = ZebParticle::create(kBurst);
+            for (__kora__::hSaveRef& shards : slot.shards) shards = ZebParticle::create(kShards);
+            if (!slot.burst || !slot.shards[0] || !slot.shards[1]) {
+                slot = IceBreak{};  // a description that does not load is tried again next time
+            } else {
+                slot.burst.as<ParticleSystem>()->setAutoRemoveOnFinish(true);
+                for (__kora__::hSaveRef& shards : slot.shards) {
+                    shards.as<ParticleSystem>()->setAutoRemoveOnFinish(true);
+                    shards.as<ParticleSystem>()->setPositionType(ParticleSystem::PositionType::Grouped);
+                }
+                slot.resume = Sequence::create({DelayTime::create(0.05f), CallFunc::create([&slot] {
+                                                    for (__kora__::hSaveRef& shards : slot.shards)
+                                                        shards.as<Node>()->resume();
+                                                })});
+            }
         }
-        __kora__::hSaveRef* held = iceEffects();
-        for (int i = 0; i < 2; ++i) {
-            ZebParticle* shards = ZebParticle::create("particle/ice.plist");
-            if (!shards) continue;
-            shards->setAutoRemoveOnFinish(true);
-            shards->setPositionType(ParticleSystem::PositionType::Grouped);
-            shards->setPosition(at);
-            tile_layer->addChild(shards, z + 200);
-            shards->pause();
-            held[i] = shards;
-            __kora__::hSaveRef keep(shards);
-            tile_layer->runAction(Sequence::create({DelayTime::create(0.05f), CallFunc::create([keep] {
-                                                        keep.as<Node>()->resume();
-                                                    })}));
+        if (slot.burst) {
+            auto start = [this, at](const __kora__::hSaveRef& held, int zOrder) {
+                auto* effect = held.as<ParticleSystem>();
+                if (effect->getParent()) effect->removeFromParentAndCleanup(true);
+                effect->resetSystem();
+                effect->setPosition(at);
+                tile_layer->addChild(effect, zOrder);
+                return effect;
+            };
+            start(slot.burst, z + 199);
+            __kora__::hSaveRef* held = iceEffects();
+            for (int i = 0; i < 2; ++i) {
+                start(slot.shards[i], z + 200)->pause();
+                held[i] = slot.shards[i];
+            }
+            rerunAction(tile_layer, slot.resume.as<Action>());
         }
     }
     Page::FreePage(cell.layer[1]);

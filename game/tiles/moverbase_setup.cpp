@@ -13,6 +13,7 @@
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Sprite.h"
 #include "game/common/circle_action_node.h"
+#include "game/common/kept_action.h"
 #include "game/tiles/moverbase.h"
 #include "kora/hNodeUtils.h"
 #include "kora/hRand.h"
@@ -508,9 +509,14 @@ void moverbase::u_banner() {
         return c >= 401 && c <= 408 ? c : 0;
     };
     auto stripe = [this](int colour, int tag, float height) {
-        char name[32];
-        std::snprintf(name, sizeof name, "p4-%02d-01.png", colour - 400);
-        Sprite* s = ZebSprite::create(name);
+        __kora__::hSaveRef& kept = (tag == kBannerTag ? banner_stripes : strip_stripes)[static_cast<std::size_t>(colour - 401)];
+        if (!kept) {
+            char name[32];
+            std::snprintf(name, sizeof name, "p4-%02d-01.png", colour - 400);
+            kept = ZebSprite::create(name);
+        }
+        auto* s = kept.as<Sprite>();
+        s->setOpacity(255);
         const Size size = s->getContentSize();
         const float w = zeb_vsWidth();
         if (size.width > 0 && size.height > 0) {
@@ -562,8 +568,20 @@ void moverbase::u_taphint() {
     chessman_type* black = rows[current_row].blackCell();
     if (!black || !black->layer[0]) return;
     Sprite* tile = black->layer[0]->getSprite();
-    Label* hint = Label::createWithBMFont("fonts/e-128.fnt", "Tap");
-    if (mode == gm_reverse) hint->setColor(Color3B(255, 25, 25));
+    if (!tap_hint) {
+        tap_hint = Label::createWithBMFont("fonts/e-128.fnt", "Tap");
+        tap_hint_run = RepeatForever::create(Sequence::create({
+            FadeTo::create(0.3f, 100), FadeTo::create(0.2f, 255), DelayTime::create(0.3f),
+            CallFunc::create([this](Node* n) {
+                if (running && score >= 5) __kora__::hSNode::getInstance()->remover_node(n);
+            }),
+        }));
+    }
+    auto* hint = tap_hint.as<Label>();
+    hint->setColor(mode == gm_reverse ? Color3B(255, 25, 25) : Color3B(255, 255, 255));
+    hint->setOpacity(255);
+    hint->setRotation(0);
+    hint->setScale(1);
     hint->setPosition(tile->getPosition());
     const float shownW = tile->getContentSize().width * tile->getScaleX();
     const float hintW = hint->getContentSize().width;
@@ -585,10 +603,5 @@ void moverbase::u_taphint() {
             n->setScaleY(n->getScaleX() * (sy != 0 ? sx / sy : 1));
         }
     });
-    hint->runAction(RepeatForever::create(Sequence::create({
-        FadeTo::create(0.3f, 100), FadeTo::create(0.2f, 255), DelayTime::create(0.3f),
-        CallFunc::create([this](Node* n) {
-            if (running && score >= 5) __kora__::hSNode::getInstance()->remover_node(n);
-        }),
-    })));
+    rerunAction(hint, tap_hint_run.as<Action>());
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/scene/LayerColor.h"
+#include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/TransitionScene.h"
 #include "game/support/BoardFixture.h"
@@ -74,6 +77,32 @@ TEST_F(Taps, IceNeedsTwoTapsAndBurstsOnTheFirst) {
     tap(black);
     EXPECT_EQ(black.kind, ct_done);
     EXPECT_EQ(b->score, 1);
+}
+
+TEST_F(Taps, EveryIceBreakPlaysItsThreeBurstsAtTheBrokenTile) {
+    moverbase* b = started(gm_ice);
+    std::set<const engine::Node*> effects;
+    for (int i = 0; i < 6; ++i) {  // more breaks than the board keeps effects for, some still playing
+        line_type& row = b->rows[b->current_row];
+        chessman_type& black = row.cells[static_cast<std::size_t>(row.key)];
+        black.kind = ct_ice;
+        row.show(b->mode, b->tile_layer);
+        ASSERT_NE(black.layer[1], nullptr);
+        const engine::Vec2 at = black.layer[1]->getSprite()->getPosition();
+        tap(black);
+        frames(4);  // past the showers' delayed start
+        int playing = 0;
+        for (engine::Node* n : b->tile_layer->getChildren()) {
+            auto* p = dynamic_cast<engine::ParticleSystem*>(n);
+            if (!p || p->getPosition().distance(at) > 0.01f) continue;
+            effects.insert(p);
+            playing += p->isActive() && !p->isPaused() && p->getParticleCount() > 0;
+        }
+        EXPECT_EQ(playing, 3) << "break " << i;
+        tap(black);
+        ASSERT_EQ(black.kind, ct_done);
+    }
+    EXPECT_LT(effects.size(), 18u) << "later breaks replay the effects of earlier ones";
 }
 
 TEST_F(Taps, SpeedTilesWorkInAnyRowAndStartTheirEffect) {
