@@ -22,6 +22,7 @@
 #include "zeb/platform/ZebText.h"
 #include "zeb/publish/ZebAd.h"
 #include "zeb/publish/ZebHeartBeat.h"
+#include "zeb/scene/ZebScene.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ void zeb_init() {
 
     installLifecycleHooks();
     zeb_dsAutoSet();
+    zeb_sceneFollowVisibleArea();
     zeb_iniInit();
     zeb_httpSendHeartBeat();
 }
@@ -141,6 +143,7 @@ void zeb_multiTouchSetEnabled(bool enabled) {
 void zeb_initResetForTests() {
     inited = false;
     zeb_screenResetForTests();
+    zeb_sceneFollowResetForTests();
 }
 
 MyScheduler* MyScheduler::create() {

@@ -4,7 +4,8 @@
 // zeb_init() brings the framework up once per process (the app's launch calls it): it checks the
 // C library and the engine build, installs the framework's hooks into the engine, indexes the
 // packed sprite sheets, replaces the engine's scheduler by one that caps the frame step, sets the
-// texture format, the pause and resume hooks and the design resolution, loads the configuration
+// texture format, the pause and resume hooks and the design resolution, makes the running page
+// follow changes of the visible area (zeb/scene/ZebScene.h), loads the configuration
 // and sends the first heartbeat. The geometry pages place things with is in zeb/ZebScreen.h.
 
 #include "engine/runtime/Scheduler.h"

@@ -30,7 +30,12 @@ ZebScrollView* addFrame(engine::Layer* page, const engine::Size& size, const eng
 }  // namespace
 
 ZebScene* PageMover::createScene() {
-    return page_createScene<PageMover>("PageMover", &PageMover::createScene);
+    ZebScene* scene = page_createScene<PageMover>("PageMover", &PageMover::createScene);
+    // A resized window never restarts a game, not even one still on its start overlay: a fresh
+    // copy would count as another entry for the ad policy and draw new rows. The game keeps the
+    // places it was built with until it leaves for another page.
+    if (scene) scene->setKeptOnResize(true);
+    return scene;
 }
 
 bool PageMover::init() {

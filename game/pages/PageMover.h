@@ -1,7 +1,8 @@
 #pragma once
 // The game scene: the page every game runs in. It reads `page_next_gm` once, when it is built,
 // and shows one tile board, the duel's two facing boards (each turned towards its player), or
-// the parkour game. Entering the stage asks the ad policy for an ad.
+// the parkour game. Entering the stage asks the ad policy for an ad. A resized window leaves the
+// game scene as it is (kept on resize), whatever the game is doing; the other pages are rebuilt.
 
 #include "engine/runtime/EventKeyboard.h"
 #include "engine/scene/Layer.h"

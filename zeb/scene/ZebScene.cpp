@@ -1,5 +1,6 @@
 #include "zeb/scene/ZebScene.h"
 
+#include "engine/runtime/GLView.h"
 #include "engine/runtime/SceneRunner.h"
 #include "engine/scene/PageTurnTransition.h"
 #include "engine/scene/SlideInTransition.h"
@@ -15,6 +16,12 @@ constexpr float kPopTransitionSeconds = 0.5f;
 engine::Scene* newestForMenu = nullptr;
 
 engine::SceneRunner& runner() { return engine::SceneRunner::instance(); }
+
+// The GL view's visible area now (empty without a view).
+engine::Rect visibleRect() {
+    const engine::GLView* view = runner().getGLView();
+    return view ? view->getVisibleRect() : engine::Rect();
+}
 
 // The engine's transitions the stack uses.
 enum class Motion { SlideInFromLeft, SlideInFromRight, SlideInFromTop, SlideInFromBottom, PageTurnForward, PageTurnBackward };
@@ -106,6 +113,7 @@ bool ZebScene::init() {
     const ZebStackInfo& site = ZebStackInfo::getInfoByStackLevel(2);
     creationFile_ = site.file;
     creationLine_ = site.line;
+    builtFor_ = visibleRect();
     return true;
 }
 
@@ -241,6 +249,61 @@ std::string zeb_sceneGetSceneStackString() {
         text += scene ? scene->getSceneName() : "*null";
     }
     return text;
+}
+
+// ---- Following the visible area ----------------------------------------------------------------
+
+namespace {
+
+struct Follow {
+    int hook = 0;
+    engine::Rect seen;     // the visible area at the start of the last frame
+    bool waiting = false;  // the area changed and the running page has not been looked at since
+};
+
+Follow& follow() {
+    static Follow state;
+    return state;
+}
+
+void pauseTree(engine::Node* node) {
+    node->pause();
+    for (engine::Node* child : node->getChildren()) pauseTree(child);
+}
+
+void rebuildForVisibleArea() {
+    Follow& state = follow();
+    const engine::Rect now = visibleRect();
+    if (!(now == state.seen)) {
+        // A new area this frame: a drag may still be going on.
+        state.seen = now;
+        state.waiting = true;
+        return;
+    }
+    if (!state.waiting || runner().getNextScene()) return;
+    auto* running = dynamic_cast<ZebScene*>(runner().getRunningScene());
+    if (!running) return;  // a transition: wait for the scene it brings
+    state.waiting = false;
+    if (running->getBuiltForVisibleRect() == now || running->isKeptOnResize() || !running->getCloneCallback()) return;
+    ZebScene* fresh = running->cloneScene();
+    if (!fresh) return;
+    pauseTree(running);
+    zeb_sceneReplace(fresh, true);
+}
+
+}  // namespace
+
+void zeb_sceneFollowVisibleArea() {
+    Follow& state = follow();
+    if (state.hook != 0) return;
+    state.seen = visibleRect();
+    state.hook = runner().addFrameHook(rebuildForVisibleArea);
+}
+
+void zeb_sceneFollowResetForTests() {
+    Follow& state = follow();
+    state.seen = visibleRect();
+    state.waiting = false;
 }
 
 // ---- Scene state -------------------------------------------------------------------------------

@@ -11,6 +11,11 @@
 // setCloneCallback(<the factory>); create the page layer, size it to the window, add it to the
 // scene and only then init() it; return the scene.
 //
+// When the visible area changes (a resized window), the running page is rebuilt through its clone
+// callback once the size has settled, so that it looks as it would after a fresh start at the new
+// size; a scene marked kept on resize (a game in play) goes on as it is. See
+// zeb_sceneFollowVisibleArea.
+//
 // Stack levels: the scene runner's stack is bottom first; level n keeps the n lowest scenes, level
 // 1 is the root. Main thread only.
 
@@ -18,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Geometry.h"
 #include "engine/scene/Scene.h"
 
 // Something that can make a fresh copy of itself.
@@ -61,6 +67,13 @@ public:
     void setTransition(TRANSITION transition) { transition_ = transition; }
     TRANSITION getTransition() const { return transition_; }
 
+    /// Whether the scene goes on as it is when the visible area changes, instead of being rebuilt
+    /// through its clone callback (off by default).
+    void setKeptOnResize(bool kept) { keptOnResize_ = kept; }
+    bool isKeptOnResize() const { return keptOnResize_; }
+    /// The visible area (design units) when the scene was made: what its page was laid out for.
+    const engine::Rect& getBuiltForVisibleRect() const { return builtFor_; }
+
     /// Where the scene was created (empty name and line 0 where the platform cannot tell).
     const std::string& getCreationFile() const { return creationFile_; }
     int getCreationLine() const { return creationLine_; }
@@ -74,6 +87,8 @@ private:
     CloneCallback cloneCallback_;
     std::string sceneName_ = "<null>";
     TRANSITION transition_ = TRANSITION_NONE;
+    bool keptOnResize_ = false;
+    engine::Rect builtFor_;
 };
 
 // ---- The newest scene, for the button menu -----------------------------------------------------
@@ -124,6 +139,21 @@ bool zeb_sceneCanPop(const char* name);
 // The names of the stacked scenes bottom first, separated by ",", "*null" for a scene that is not
 // a ZebScene.
 std::string zeb_sceneGetSceneStackString();
+
+// ---- Following the visible area ----------------------------------------------------------------
+//
+// A window dragged to a new size delivers a new size nearly every frame. The hook installed here
+// looks at the GL view's visible area at the start of every frame; on the first frame that brings
+// no new area after a change, the running ZebScene, when it was built for another area, has a
+// clone callback and is not kept on resize, is replaced (plainly, keeping its transition code) by a
+// fresh copy. The outgoing page's nodes are paused for the frame it still draws, so it does no
+// more work once its copy exists. While a transition runs or a scene switch is pending, the
+// rebuild waits for the scene that comes to run.
+
+// Installs the hook once per process (zeb_init calls it); later calls do nothing.
+void zeb_sceneFollowVisibleArea();
+// Forgets the visible area seen last and any rebuild waiting (tests, with a new GL view).
+void zeb_sceneFollowResetForTests();
 
 // ---- The scene runner's scene state ------------------------------------------------------------
 

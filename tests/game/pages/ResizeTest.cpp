@@ -1,0 +1,197 @@
+// A resized window through the path the desktop host takes (the offscreen window gets its new
+// pixel size, then fitFrameToWindow): the pages are rebuilt for the new visible area once the
+// size has settled and then draw what a fresh start at that size draws; a game keeps running as
+// it is.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/host/WindowFit.h"
+#include "engine/io/SettingsStore.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+#include "engine/runtime/GLView.h"
+#include "game/app/GameOptions.h"
+#include "game/pages/PageKit.h"
+#include "game/pages/PageMain.h"
+#include "game/pages/PageMover.h"
+#include "game/support/LaunchedGame.h"
+#include "game/tiles/moverbase.h"
+#include "kora/hRand.h"
+#include "zeb/scene/ZebMenu.h"
+
+namespace {
+
+using engine::Size;
+
+// The random state both runs start their first title page from.
+constexpr std::uint32_t kSeed = 20261224;
+
+class ResizedWindow : public LaunchedGame {
+protected:
+    void beforeLaunch() override {
+        renderer_ = engine::Renderer::createOffscreen(720, 1280);
+        ASSERT_TRUE(renderer_) << "no offscreen renderer";
+        renderer_->attachToSceneRunner();
+        fitFrameToWindow(*renderer_, *runner().glView());
+        blockgrin_setSeed(kSeed);
+    }
+    void TearDown() override {
+        if (renderer_) renderer_->detachFromSceneRunner();
+        renderer_.reset();
+        LaunchedGame::TearDown();
+    }
+
+    // What the host does on a new window size, then `frames` frames.
+    void resize(Size to, int frames = 1) {
+        renderer_->setOffscreenSize(int(to.width), int(to.height));
+        fitFrameToWindow(*renderer_, *runner().glView());
+        runner().stepFrames(frames);
+    }
+    std::vector<std::uint8_t> window() {
+        engine::Image* image = renderer_->captureWindow();
+        if (!image) return {};
+        return std::vector<std::uint8_t>(image->getData(), image->getData() + image->getDataLen());
+    }
+    static engine::Scene* running() { return engine::SceneRunner::instance().getRunningScene(); }
+
+    std::unique_ptr<engine::Renderer> renderer_;
+};
+
+TEST_F(ResizedWindow, ATitlePageResizedDrawsWhatAFreshStartAtTheNewSizeDraws) {
+    frames(30);
+    ASSERT_EQ(runningName(), "PageMain");
+    const engine::Scene* before = running();
+    resize(Size(600, 1400));  // a new size this frame: nothing yet
+    EXPECT_EQ(running(), before);
+    // The page that comes is built in the next frame, here from the same random state as the
+    // fresh start's below, and comes in at the end of that frame, as the first page does at a
+    // launch.
+    blockgrin_setSeed(kSeed);
+    frames(1);
+    ASSERT_NE(running(), before);
+    ASSERT_EQ(runningName(), "PageMain");
+    frames(40);
+    const std::vector<std::uint8_t> resized = window();
+
+    // A fresh start at 600 x 1400, shown as long.
+    renderer_->detachFromSceneRunner();
+    runner().reset();
+    test_state::resetProcessState();
+    engine::SettingsStore::instance().open(settingsFile());
+    renderer_->attachToSceneRunner();
+    fitFrameToWindow(*renderer_, *runner().glView());
+    // The random state the first page starts from, as --seed sets it.
+    const GameOptions options = GameOptions::current();
+    GameOptions::current().hasSeed = true;
+    GameOptions::current().seed = kSeed;
+    AppDelegate fresh;
+    const bool launched = fresh.launch();
+    GameOptions::current() = options;
+    ASSERT_TRUE(launched);
+    frames(41);
+    ASSERT_EQ(runningName(), "PageMain");
+    const std::vector<std::uint8_t> started = window();
+
+    ASSERT_EQ(started.size(), std::size_t(600) * 1400 * 4);
+    ASSERT_EQ(resized.size(), started.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < resized.size(); ++i) differing += resized[i] != started[i];
+    EXPECT_EQ(differing, 0u) << "bytes of the resized title page that differ from a fresh start's";
+}
+
+TEST_F(ResizedWindow, ADragOfManySizesRebuildsOnceOnTheFirstFrameWithoutANewSize) {
+    struct Case {
+        const char* what;
+        std::vector<Size> drag;  // one new size a frame
+        int rebuilds;
+    };
+    const Case cases[] = {
+        {"one new size", {{600, 1400}}, 1},
+        {"a drag through many sizes", {{710, 1290}, {690, 1310}, {660, 1340}, {630, 1370}, {600, 1400}, {580, 1420}}, 1},
+        {"a drag back to where it began", {{650, 1350}, {600, 1400}, {720, 1280}}, 0},
+        {"a larger window of the same shape", {{1080, 1920}}, 0},
+        {"a landscape window (the game between bars)", {{1280, 720}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resize(Size(720, 1280), 3);
+        engine::Scene* last = running();
+        ASSERT_EQ(runningName(), "PageMain");
+        int rebuilds = 0;
+        for (const Size& size : c.drag) {
+            resize(size);
+            EXPECT_EQ(running(), last) << "rebuilt while the size was still changing";
+        }
+        frames(1);  // no new size: the rebuild, if any, comes in at the end of this frame
+        rebuilds += running() != last;
+        last = running();
+        for (int i = 0; i < 20; ++i, last = running()) {
+            frames(1);
+            rebuilds += running() != last;
+        }
+        EXPECT_EQ(rebuilds, c.rebuilds);
+        auto* page = dynamic_cast<ZebScene*>(running());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->getBuiltForVisibleRect(), runner().glView()->getVisibleRect());
+    }
+}
+
+TEST_F(ResizedWindow, APageComingInThroughATransitionIsRebuiltOnceItRuns) {
+    frames(6);  // past the press debounce
+    ASSERT_TRUE(page_press(dynamic_cast<ZebMenu*>(runningPage<PageMain>()->getChildByTag(8))));  // Play
+    frames(3);
+    ASSERT_EQ(runningName(), "");  // the slide to the mode page
+    resize(Size(600, 1400), 3);
+    ASSERT_EQ(runningName(), "");
+    seconds(0.6f);
+    ASSERT_EQ(runningName(), "PageMode");
+    auto* page = dynamic_cast<ZebScene*>(running());
+    EXPECT_EQ(page->getBuiltForVisibleRect(), runner().glView()->getVisibleRect());
+}
+
+TEST_F(ResizedWindow, AGameInProgressKeepsRunningThroughAResize) {
+    page_next_gm = gm_race;  // the board moves only when tapped
+    zeb_sceneReplace(PageMover::createScene(), true);
+    frames(7);
+    engine::Scene* game = running();
+    moverbase* board = runningPage<PageMover>()->getBoard();
+    ASSERT_NE(board, nullptr);
+    runner().pressKey(engine::KeyCode::Space);
+    frames(2);
+    ASSERT_TRUE(board->running);
+    for (int i = 0; i < 3; ++i) {
+        frames(6);
+        board->tapColumn(board->rows[board->current_row].key);
+        frames(1);
+    }
+    frames(30);  // the last tap's scroll ends
+    ASSERT_EQ(board->score, 3);
+    std::vector<int> keys;
+    for (const line_type& row : board->rows) keys.push_back(row.key);
+    const moverbase::RowPos current = board->current_row;
+    const float elapsed = board->elapsed;
+
+    for (Size size : {Size(650, 1350), Size(600, 1400)}) resize(size);
+    frames(20);
+    EXPECT_EQ(running(), game);
+    ASSERT_EQ(runningPage<PageMover>()->getBoard(), board);
+    EXPECT_TRUE(board->running);
+    EXPECT_FALSE(board->over);
+    EXPECT_EQ(board->score, 3);
+    EXPECT_TRUE(board->current_row == current);
+    std::vector<int> after;
+    for (const line_type& row : board->rows) after.push_back(row.key);
+    EXPECT_EQ(after, keys);
+    EXPECT_GT(board->elapsed, elapsed) << "the game's clock goes on";
+
+    // The next page after the game is built for the new size.
+    board->pressBack();
+    frames(3);
+    ASSERT_EQ(runningName(), "PageMode");
+    EXPECT_EQ(dynamic_cast<ZebScene*>(running())->getBuiltForVisibleRect(), runner().glView()->getVisibleRect());
+}
+
+}  // namespace
+
