@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
@@ -486,8 +487,12 @@ TEST(HttpClient, LargeReplyBodiesAreFreedOnTheWorker) {
 }
 
 // Runs `body` in a child process that sees `resolvConf` as /etc/resolv.conf (its own mount
-// namespace); returns the child's exit status, or -1 when the system allows no such namespace.
-int runWithResolver(const std::string& resolvConf, const std::function<int()>& body) {
+// namespace), and `parentSide` in this process while the child runs; returns the child's exit
+// status, or -1 when the system allows no such namespace. The fork happens while this process
+// runs no other thread of the test's own: a thread caught half-started (holding the allocator's
+// or the sanitizer's locks) would leave the child stuck in its first allocation.
+int runWithResolver(const std::string& resolvConf, const std::function<int()>& body,
+                    const std::function<void()>& parentSide) {
     char file[] = "/tmp/blockgrin-resolv-XXXXXX";
     const int fd = ::mkstemp(file);
     if (fd < 0) return -1;
@@ -501,8 +506,21 @@ int runWithResolver(const std::string& resolvConf, const std::function<int()>& b
         }
         ::_exit(body());
     }
+    if (child > 0) parentSide();
     int status = 0;
-    if (child > 0) ::waitpid(child, &status, 0);
+    if (child > 0) {
+        // A child that hangs is ended after a generous bound, so the test fails with a reason
+        // instead of running into the test runner's time-out; it plays no part in passing.
+        for (int waited = 0; ::waitpid(child, &status, WNOHANG) == 0; ++waited) {
+            if (waited == 600) {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, &status, 0);
+                status = 0xff00;  // exit status 255: did not finish
+                break;
+            }
+            ::usleep(100 * 1000);
+        }
+    }
     ::unlink(file);
     if (child < 0 || !WIFEXITED(status) || WEXITSTATUS(status) == 77) return -1;
     return WEXITSTATUS(status);
@@ -525,28 +543,37 @@ TEST(HttpClient, ShutdownDoesNotWaitForANameLookupThatNeverAnswers) {
     int seen[2];
     ASSERT_EQ(::pipe(seen), 0);
     std::multiset<std::string> queries;
-    std::thread nameServer([&] {
-        for (;;) {
-            char packet[512];
-            ssize_t got = ::recv(udp, packet, sizeof packet, 0);
-            if (got <= 0) return;
-            if (got < 12) continue;
-            queries.insert(std::string(packet, static_cast<std::size_t>(got)));
-            const char byte = 1;
-            if (::write(seen[1], &byte, 1) != 1) return;
-        }
-    });
-    const int status = runWithResolver("nameserver " + address + "\noptions timeout:5 attempts:2\n", [&] {
-        HttpClient client;
-        client.send(HttpRequest{"http://lookup.blockgrin.invalid./", "x", {}, "dns", nullptr});
-        char byte;
-        if (::read(seen[0], &byte, 1) != 1) return 2;  // the lookup is waiting on the name server
-        client.shutdown();
-        return client.pendingCount() == 0 ? 0 : 3;
-    });
+    std::thread nameServer;
+    const int status = runWithResolver(
+        "nameserver " + address + "\noptions timeout:5 attempts:2\n",
+        [&] {
+            HttpClient client;
+            client.send(HttpRequest{"http://lookup.blockgrin.invalid./", "x", {}, "dns", nullptr});
+            // Wait until the lookup is waiting on the name server (bounded, so that a lookup that
+            // never reaches it fails the test rather than hanging it).
+            pollfd wait{seen[0], POLLIN, 0};
+            char byte;
+            if (::poll(&wait, 1, 30 * 1000) != 1 || ::read(seen[0], &byte, 1) != 1) return 2;
+            client.shutdown();
+            return client.pendingCount() == 0 ? 0 : 3;
+        },
+        [&] {
+            // Queries wait in the bound socket until this reader starts.
+            nameServer = std::thread([&] {
+                for (;;) {
+                    char packet[512];
+                    ssize_t got = ::recv(udp, packet, sizeof packet, 0);
+                    if (got <= 0) return;
+                    if (got < 12) continue;
+                    queries.insert(std::string(packet, static_cast<std::size_t>(got)));
+                    const char byte = 1;
+                    if (::write(seen[1], &byte, 1) != 1) return;
+                }
+            });
+        });
     ::shutdown(udp, SHUT_RDWR);
     ::close(seen[1]);
-    nameServer.join();
+    if (nameServer.joinable()) nameServer.join();
     ::close(udp);
     ::close(seen[0]);
     if (status < 0) GTEST_SKIP() << "no mount namespace for a private resolver";
