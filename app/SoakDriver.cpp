@@ -54,11 +54,6 @@ constexpr int kFinger = 9;
 // allocator moves it by some megabytes from one sample to the next).
 constexpr std::int64_t kLiveSlack = 0;
 constexpr std::int64_t kRssSlackKb = 16 * 1024;
-// The tile pools keep every sprite they make, by design, until their rings (a fixed number of
-// slots) are full; a board takes fresh slots as the ring position moves on. That growth is
-// bounded and is allowed here at this much memory per sprite made after the warm-up (the
-// sanitizer build's sprites take about 2 kB); any other growth must stay within kRssSlackKb.
-constexpr std::int64_t kPoolSpriteKb = 3;
 
 // One step of a mode's visit: the page it needs, whether it waits for the game's result there,
 // and the button it then presses.
@@ -246,12 +241,11 @@ void SoakDriver::finish() {
     }
     for (std::size_t i = warmed + 1; i < samples_.size(); ++i) {
         const Sample& s = samples_[i];
-        const std::int64_t poolKb = std::max<std::int64_t>(0, s.pooled - warmPooled) * kPoolSpriteKb;
-        if (s.rssKb > warmRss + kRssSlackKb + poolKb) {
+        if (s.rssKb > warmRss + kRssSlackKb) {
             fail("resident memory rose to " + std::to_string(s.rssKb) + " kB after the warm-up, past its warm-up peak of " +
-                 std::to_string(warmRss) + " kB by more than " + std::to_string(kRssSlackKb) + " kB and the " +
-                 std::to_string(poolKb) + " kB allowed for the " + std::to_string(s.pooled - warmPooled) +
-                 " tile sprites the pools made since");
+                 std::to_string(warmRss) + " kB by more than " + std::to_string(kRssSlackKb) + " kB (the pools hold " +
+                 std::to_string(s.pooled) + " tile sprites, " + std::to_string(s.pooled - warmPooled) +
+                 " more than after the warm-up)");
             return;
         }
     }

@@ -30,10 +30,20 @@ struct ColourPool {
     ColourRing rings[16];
 };
 
+// Where a ring stands: the slot it handed out last, how many slots hold a sprite (they are made in
+// slot order, so the slots below `made` are exactly the ones that hold one), and how many pages it
+// has handed out (wrapping; only differences are used).
+struct RingState {
+    std::uint32_t pos = 0;
+    std::uint32_t made = 0;
+    std::uint32_t served = 0;
+};
+
+RingState g_whiteState;
+RingState g_colourState[16];
+
 WhitePool* g_white = nullptr;
 ColourPool* g_colour = nullptr;
-__kora__::_hQueue_iterator_base<16> g_whitePos;
-__kora__::_hQueue_iterator_base<13> g_colourPos[16];
 
 void releaseSlots(Page* first, Page* last) {
     for (Page* p = first; p != last; ++p) p->sprite.reset();
@@ -55,7 +65,10 @@ void registerExit(Pool*& pool, void (*release)(Pool*)) {
 WhitePool& whitePool() {
     if (!g_white) {
         g_white = new WhitePool();
-        registerExit<WhitePool>(g_white, [](WhitePool* p) { releaseSlots(p->begin(), p->end()); });
+        registerExit<WhitePool>(g_white, [](WhitePool* p) {
+            releaseSlots(p->begin(), p->end());
+            g_whiteState = RingState{};
+        });
     }
     return *g_white;
 }
@@ -65,6 +78,7 @@ ColourPool& colourPool() {
         g_colour = new ColourPool();
         registerExit<ColourPool>(g_colour, [](ColourPool* p) {
             for (ColourRing& r : p->rings) releaseSlots(r.begin(), r.end());
+            for (RingState& state : g_colourState) state = RingState{};
         });
     }
     return *g_colour;
@@ -91,24 +105,51 @@ void scaleToCell(engine::Sprite* s, page_color c) {
     s->setScaleY(size.height > 0 ? (Page::__pdy + extra) / size.height : 1.0f);
 }
 
-// Probes one ring for a slot whose sprite is free or missing. After a whole lap without one, the
-// ring is full: report it once and hand out the slot the lap ended on (it will be moved out of its
-// current parent by the caller's addChild, which is wrong but never crashes).
+RingState& stateOf(int ring) { return ring == 0 ? g_whiteState : g_colourState[ring]; }
+
+std::uint32_t frameNow() {
+    const __kora__::hTimer* timer = __kora__::hTimer::peekInstance();
+    return timer ? timer->_frames : 0;
+}
+
+// A page given back is not handed out again in the frame it was given back in, unless its ring has
+// handed out this many others since: a board that still holds on to a page it gave back for a
+// moment does not find it on another cell.
+constexpr std::uint32_t kReuseAfter = 64;
+
+bool readyForReuse(const Page& p, const RingState& state) {
+    return p.givenBackFrame != frameNow() || state.served - p.givenBack >= kReuseAfter;
+}
+
+// Hands out a slot of one ring. It goes round the slots that hold a sprite, from the one after the
+// last handed out, for one whose sprite has no parent and is ready for reuse; only when there is
+// none does it take the next empty slot (the caller makes its sprite), so a ring holds about as
+// many sprites as a board ever has in use at once. When every slot of the ring is in use, it
+// reports that once and hands out the slot after the last (detached here; the board that held it
+// loses the page, which is wrong but never crashes).
 template <unsigned N>
-Page* probe(__kora__::hQueue<Page, N>& ring, __kora__::_hQueue_iterator_base<N>& pos, int ringNo) {
-    static bool reported[17] = {};
-    for (std::uint32_t i = 0; i < __kora__::hQueue<Page, N>::kSize; ++i) {
-        ++pos;
-        Page& p = ring[pos];
+Page* probe(__kora__::hQueue<Page, N>& ring, RingState& state, int ringNo) {
+    constexpr auto size = static_cast<std::uint32_t>(__kora__::hQueue<Page, N>::kSize);
+    ++state.served;
+    for (std::uint32_t i = 0; i < state.made; ++i) {
+        state.pos = state.pos + 1 < state.made ? state.pos + 1 : 0;
+        Page& p = ring[state.pos];
         if (!p.sprite) return &p;
-        if (!p.sprite.template as<engine::Node>()->getParent()) return &p;
+        if (p.sprite.template as<engine::Node>()->getParent()) continue;
+        if (state.made < size && !readyForReuse(p, state)) continue;
+        return &p;
     }
+    if (state.made < size) {
+        state.pos = state.made++;
+        return &ring[state.pos];
+    }
+    static bool reported[17] = {};
     if (!reported[ringNo]) {
         reported[ringNo] = true;
         __ZEBLOG2("Page::getFree: every slot of ring %d is in use", ringNo);
     }
-    ++pos;
-    Page& p = ring[pos];
+    state.pos = state.pos + 1 < size ? state.pos + 1 : 0;
+    Page& p = ring[state.pos];
     p.dFree();
     return &p;
 }
@@ -141,9 +182,9 @@ int Page::ringOf(page_color c) {
 }
 
 std::uint32_t Page::ringPosition(int ring) {
-    if (ring == 0) return g_whitePos.get();
+    if (ring == 0) return g_whiteState.pos;
     if (ring < 0 || ring > 15) return 0;
-    return g_colourPos[ring].get();
+    return g_colourState[ring].pos;
 }
 
 namespace {
@@ -183,15 +224,17 @@ void Page::fillRing(page_color c) {
     if (ring == 0) {
         WhitePool& pool = whitePool();
         fill(pool.begin(), pool.end());
+        g_whiteState.made = static_cast<std::uint32_t>(WhitePool::kSize);
     } else {
         ColourRing& r = colourPool().rings[ring];
         fill(r.begin(), r.end());
+        g_colourState[ring].made = static_cast<std::uint32_t>(ColourRing::kSize);
     }
 }
 
 Page* Page::getFree(page_color c) {
     const int ring = ringOf(c);
-    Page* page = ring == 0 ? probe(whitePool(), g_whitePos, 0) : probe(colourPool().rings[ring], g_colourPos[ring], ring);
+    Page* page = ring == 0 ? probe(whitePool(), g_whiteState, 0) : probe(colourPool().rings[ring], g_colourState[ring], ring);
     if (!page->sprite) {
         page->saveBc(c);
         engine::Sprite* s = page->getSprite();
@@ -220,8 +263,7 @@ void Page::saveBc(page_color c) {
     s->setUserData(this);
     colour = c;
     owner = nullptr;
-    __kora__::hTimer* timer = __kora__::hTimer::peekInstance();
-    made = timer ? timer->_frames : 0;
+    made = frameNow();
 }
 
 engine::Sprite* Page::getSprite() const { return sprite.as<engine::Sprite>(); }
@@ -229,6 +271,10 @@ engine::Sprite* Page::getSprite() const { return sprite.as<engine::Sprite>(); }
 void Page::dFree() const {
     engine::Sprite* s = getSprite();
     if (!s) return;
+    if (s->getParent()) {
+        givenBack = stateOf(ringOf(colour)).served;
+        givenBackFrame = frameNow();
+    }
     s->removeFromParentAndCleanup(true);
     s->removeAllChildrenWithCleanup(true);
 }

@@ -50,6 +50,10 @@ struct Page {
     engine::Node* owner = nullptr;
     /// The node timer's frame count when the sprite was made.
     std::uint32_t made = 0;
+    /// How many pages the slot's ring had handed out, and the node timer's frame count, when this
+    /// one was last given back (dFree).
+    mutable std::uint32_t givenBack = 0;
+    mutable std::uint32_t givenBackFrame = 0;
 
     /// The size (design units) the next page's sprite is scaled to; callers set it before getFree.
     static float __pdx;
@@ -60,8 +64,9 @@ struct Page {
 
     /// A page of colour `c` whose sprite has no parent, reset (middle anchor, no skew or rotation,
     /// visible, opaque, white tint, no children) and scaled to __pdx x __pdy (304: 5 units more
-    /// each way). Never null: when a whole ring is in use (a board never holds that many pages)
-    /// the search gives up after one lap, logs once and hands out the slot it started at.
+    /// each way). A page given back by dFree is handed out again only in a later frame or after 64
+    /// hand-outs of its ring (or once every slot of the ring holds a sprite). Never null: when a whole ring is in use (a board never holds that many pages)
+    /// the search gives up after one lap, logs once and hands out the slot after the last.
     static Page* getFree(page_color c);
     /// Makes the slot's sprite: the colour's picture, user data, colour, owner cleared, made.
     void saveBc(page_color c);
@@ -77,11 +82,11 @@ struct Page {
     /// The ring a colour uses: 0 for the white pool (302), 1..14 for 303..308 and 401..408, 15
     /// for every other value.
     static int ringOf(page_color c);
-    /// The current probe position of a ring (0: the white pool), for tests.
+    /// The slot a ring handed out last (0: the white pool), for tests.
     static std::uint32_t ringPosition(int ring);
     /// Makes the sprite of every empty slot of the ring of `c` (the ring's position stays), so that
-    /// handing out pages of that colour allocates nothing from then on. For warm-ups: a ring is
-    /// otherwise filled slot by slot as its position first goes round.
+    /// handing out pages of that colour allocates nothing from then on, however many are in use.
+    /// For warm-ups: a ring otherwise makes sprites only as its pages in use reach a new peak.
     static void fillRing(page_color c);
     /// Slots whose sprite is attached somewhere, over both pools (walks every slot; for
     /// benchmarks and tests).

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
+#include <unordered_map>
 
 #include "engine/runtime/HeadlessRunner.h"
 #include "engine/scene/Layer.h"
@@ -49,7 +51,7 @@ TEST_F(Pages, RingsByColour) {
         EXPECT_EQ(Page::ringOf(static_cast<page_color>(c.colour)), c.ring) << c.colour;
 }
 
-TEST_F(Pages, AFreedPageIsNotHandedOutAgainUntilTheRingWraps) {
+TEST_F(Pages, AFreedPageIsNotHandedOutAgainUntilTheRingComesRound) {
     Page* first = take(pc_black);
     Page::FreePage(first);
     EXPECT_EQ(first->getSprite()->getParent(), nullptr);
@@ -76,6 +78,41 @@ TEST_F(Pages, AFreedPageIsNotHandedOutAgainUntilTheRingWraps) {
     EXPECT_EQ(s->getColor(), engine::Color3B(255, 255, 255));
     EXPECT_EQ(s->getChildrenCount(), 0u);
     EXPECT_EQ(s->getUserData(), again);
+}
+
+// A board that keeps a bounded number of pages in use, giving back the oldest as it takes a new
+// one, however long it plays: the ring stops making sprites at about that number. A page given
+// back is handed out again only in a later frame or, within one frame, after 64 other hand-outs
+// (so a burst in one frame takes up to 64 more).
+TEST_F(Pages, ARingMakesSpritesOnlyUpToThePagesInUseAtOnce) {
+    struct Case {
+        page_color colour;
+        std::size_t inUse;
+        bool frameEach;  // one hand-out per frame, or all in one frame
+        std::size_t mostMade;
+    };
+    __kora__::hTimer* timer = __kora__::hTimer::getInstance();
+    for (Case c : {Case{pc_white, 10, false, 75}, Case{pc_ice, 300, false, 365}, Case{pc_faster, 100, false, 165},
+                   Case{pc_red, 1, true, 2}, Case{pc_slower, 40, true, 41}}) {
+        const std::size_t before = Page::countMade();
+        std::deque<Page*> held;
+        std::unordered_map<Page*, int> givenBackAt;
+        for (int i = 0; i < 20000; ++i) {
+            if (c.frameEach) ++timer->_frames;
+            Page* p = take(c.colour);
+            const auto back = givenBackAt.find(p);
+            if (back != givenBackAt.end())
+                ASSERT_GE(i - back->second, c.frameEach ? 1 : 64) << c.colour << " given back at " << back->second;
+            held.push_back(p);
+            if (held.size() > c.inUse) {
+                Page::FreePage(held.front());
+                givenBackAt[held.front()] = i;
+                held.pop_front();
+            }
+        }
+        EXPECT_LE(Page::countMade() - before, c.mostMade) << c.colour;
+        for (Page* p : held) Page::FreePage(p);
+    }
 }
 
 TEST_F(Pages, PagesAreScaledToTheSizeGlobalsAndTheMarkIsLarger) {
