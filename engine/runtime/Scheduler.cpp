@@ -269,9 +269,17 @@ bool Scheduler::isTargetPaused(Ref* target) const {
 }
 
 Scheduler::TargetRecord& Scheduler::recordFor(Ref* target, bool paused) {
-    auto [it, inserted] = records_.try_emplace(target);
-    if (inserted) it->second.paused = paused;
-    return it->second;
+    if (TargetRecord* record = findRecord(target)) return *record;
+    if (spareRecords_.empty()) {
+        auto it = records_.try_emplace(target).first;
+        it->second.paused = paused;
+        return it->second;
+    }
+    auto node = std::move(spareRecords_.back());
+    spareRecords_.pop_back();
+    node.key() = target;
+    node.mapped().paused = paused;
+    return records_.insert(std::move(node)).position->second;
 }
 
 Scheduler::TargetRecord* Scheduler::findRecord(Ref* target) const {
@@ -280,7 +288,11 @@ Scheduler::TargetRecord* Scheduler::findRecord(Ref* target) const {
 }
 
 void Scheduler::dropRecordIfEmpty(Ref* target, TargetRecord* record) {
-    if (!record->update && record->timers.empty()) records_.erase(target);
+    if (record->update || !record->timers.empty()) return;
+    auto node = records_.extract(target);
+    if (node.empty()) return;
+    node.mapped().paused = false;  // the timer list is empty and keeps its room
+    spareRecords_.push_back(std::move(node));
 }
 
 // ---------------------------------------------------------------------------------------------

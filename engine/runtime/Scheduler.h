@@ -162,6 +162,9 @@ private:
     std::vector<UpdateEntry*> deadUpdates_;    // being recycled by purgeDead
     std::vector<TimerEntry*> deadTimers_;
     std::unordered_map<Ref*, TargetRecord> records_;
+    // Records of targets that left, kept for the next new target so that scheduling allocates
+    // nothing once the number of targets has been reached before.
+    std::vector<std::unordered_map<Ref*, TargetRecord>::node_type> spareRecords_;
 };
 
 }  // namespace engine
