@@ -33,12 +33,14 @@ using namespace engine;
 using bench::syncOnePixel;
 
 // A preview cycle lasts at least 13 s (a start, twelve seconds and up to 42 taps of play, its
-// fade). The warm-up plays until a stretch of two cycles has passed without one allocation, so
-// every effect, pooled sprite and container has been made or has grown to its working size;
-// something that allocates at every cycle never gets there, and the warm-up ends at its limit with
-// the allocation still to be counted.
-constexpr int kQuietFrames = 60 * 30;
-constexpr int kWarmUpLimit = 60 * 300;
+// fade), a parkour demo's run 20 to 40 s. Effects are made the first time they show (a heart's
+// halves at each of the six lives, a badge), and some show only in a rare cycle, so the warm-up
+// plays until a minute and a half has passed without one allocation: every effect, pooled sprite
+// and container has been made or has grown to its working size by then. Something that allocates
+// at every cycle never gets there, and the warm-up ends at its limit with the allocation still to
+// be counted.
+constexpr int kQuietFrames = 60 * 90;
+constexpr int kWarmUpLimit = 60 * 600;
 
 // The launched game on an offscreen frame, kept for the whole program.
 struct Game {
@@ -57,11 +59,11 @@ struct Game {
         renderer->attachToSceneRunner();
         app.launch();
         runner->stepFrames(2);
-        // The tile pools fill slot by slot until their rings have gone round once (65 536 slots for
-        // the white one); eleven demos would take hours of play to get there, so the warm-up fills
-        // every ring at once.
-        for (int c = pc_white; c <= pc_ice; ++c) Page::fillRing(static_cast<page_color>(c));
-        for (int c = pc_colour1; c <= pc_done; ++c) Page::fillRing(static_cast<page_color>(c));
+        // The tile pools make a sprite whenever their pages in use reach a new peak; eleven demos
+        // reach their joint peak only after a long time, so the warm-up gives every ring room for
+        // more than they ever hold at once.
+        for (int c = pc_white; c <= pc_ice; ++c) Page::fillRing(static_cast<page_color>(c), c == pc_white ? 2048 : 512);
+        for (int c = pc_colour1; c <= pc_done; ++c) Page::fillRing(static_cast<page_color>(c), 512);
     }
 };
 
@@ -126,7 +128,8 @@ void BM_HelpAllDemosRunning(benchmark::State& state) {
     Game& g = game();
     if (PageHelp* help = openHelp(state, g)) measure(state, g, help);
 }
-BENCHMARK(BM_HelpAllDemosRunning)->Unit(benchmark::kMillisecond)->Iterations(600);
+// A minute of play, so that the parkour demo restarts on a new board at least once in it.
+BENCHMARK(BM_HelpAllDemosRunning)->Unit(benchmark::kMillisecond)->Iterations(3600);
 
 void BM_HelpAfterPaging(benchmark::State& state) {
     Game& g = game();

@@ -86,9 +86,9 @@ struct World {
         // Every note file resolved once, as a game that has played the whole tune has.
         for (int n = 21; n <= 34; ++n) AudioEngine::instance().preloadEffect("music/" + std::to_string(n) + ".mp3");
         if (!std::getenv("BENCH_NO_POOL_FILL")) {
-            // The pools fill slot by slot until their positions have gone round once (13 000 rows
-            // for the white ring); the warm-up fills the rings the wave board uses at once.
-            for (page_color c : {pc_white, pc_black, pc_mark, pc_faster, pc_slower, pc_done}) Page::fillRing(c);
+            // The pools make a sprite whenever their pages in use reach a new peak; the warm-up
+            // gives the rings the boards use room for more than they ever hold at once.
+            for (page_color c : {pc_white, pc_black, pc_mark, pc_faster, pc_slower, pc_done}) Page::fillRing(c, 1024);
         }
     }
 };

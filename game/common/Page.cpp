@@ -107,6 +107,14 @@ void scaleToCell(engine::Sprite* s, page_color c) {
 
 RingState& stateOf(int ring) { return ring == 0 ? g_whiteState : g_colourState[ring]; }
 
+// A slot's first sprite, scaled to the cell.
+void makeSprite(Page* page, page_color c) {
+    page->saveBc(c);
+    engine::Sprite* s = page->getSprite();
+    scaleToCell(s, c);
+    if (c == pc_mark) s->setBlendFunc(engine::BlendFunc::premultiplied());
+}
+
 std::uint32_t frameNow() {
     const __kora__::hTimer* timer = __kora__::hTimer::peekInstance();
     return timer ? timer->_frames : 0;
@@ -210,25 +218,21 @@ std::size_t Page::countMade() {
     return countSlots([](const Page& p) { return bool(p.sprite); });
 }
 
-void Page::fillRing(page_color c) {
+void Page::fillRing(page_color c, std::uint32_t slots) {
     const int ring = ringOf(c);
-    auto fill = [c](Page* first, Page* last) {
-        for (Page* p = first; p != last; ++p)
-            if (!p->sprite) {
-                p->saveBc(c);
-                engine::Sprite* s = p->getSprite();
-                scaleToCell(s, c);
-                if (c == pc_mark) s->setBlendFunc(engine::BlendFunc::premultiplied());
-            }
+    auto fill = [c, slots](Page* first, Page* last, RingState& state) {
+        const auto size = static_cast<std::uint32_t>(last - first);
+        const std::uint32_t upTo = slots < size ? slots : size;
+        for (; state.made < upTo; ++state.made) {
+            makeSprite(first + state.made, c);
+        }
     };
     if (ring == 0) {
         WhitePool& pool = whitePool();
-        fill(pool.begin(), pool.end());
-        g_whiteState.made = static_cast<std::uint32_t>(WhitePool::kSize);
+        fill(pool.begin(), pool.end(), g_whiteState);
     } else {
         ColourRing& r = colourPool().rings[ring];
-        fill(r.begin(), r.end());
-        g_colourState[ring].made = static_cast<std::uint32_t>(ColourRing::kSize);
+        fill(r.begin(), r.end(), g_colourState[ring]);
     }
 }
 
@@ -236,10 +240,7 @@ Page* Page::getFree(page_color c) {
     const int ring = ringOf(c);
     Page* page = ring == 0 ? probe(whitePool(), g_whiteState, 0) : probe(colourPool().rings[ring], g_colourState[ring], ring);
     if (!page->sprite) {
-        page->saveBc(c);
-        engine::Sprite* s = page->getSprite();
-        scaleToCell(s, c);
-        if (c == pc_mark) s->setBlendFunc(engine::BlendFunc::premultiplied());
+        makeSprite(page, c);
         return page;
     }
     engine::Sprite* s = page->getSprite();

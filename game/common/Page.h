@@ -84,10 +84,11 @@ struct Page {
     static int ringOf(page_color c);
     /// The slot a ring handed out last (0: the white pool), for tests.
     static std::uint32_t ringPosition(int ring);
-    /// Makes the sprite of every empty slot of the ring of `c` (the ring's position stays), so that
-    /// handing out pages of that colour allocates nothing from then on, however many are in use.
-    /// For warm-ups: a ring otherwise makes sprites only as its pages in use reach a new peak.
-    static void fillRing(page_color c);
+    /// Makes the sprites of the first `slots` slots of the ring of `c` (every slot by default) that
+    /// have none yet; the ring's position stays. Handing out pages of that colour allocates nothing
+    /// from then on while no more than that many are in use at once. For warm-ups: a ring otherwise
+    /// makes sprites only as its pages in use reach a new peak.
+    static void fillRing(page_color c, std::uint32_t slots = UINT32_MAX);
     /// Slots whose sprite is attached somewhere, over both pools (walks every slot; for
     /// benchmarks and tests).
     static std::size_t countInUse();
