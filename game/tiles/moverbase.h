@@ -242,6 +242,10 @@ public:
     /// A preview board of page_next_gm in a clipped view of `size` centred at `position` on
     /// `layer`, already playing itself. Owned by the view.
     static moverbase* create_auto_circle(engine::Node* layer, const engine::Size& size, const engine::Vec2& position);
+    /// Makes the effects a board shows only at some moments (stage cleared, the fail badge, the
+    /// halves of every heart), hidden, so that a preview that meets one for the first time late
+    /// in its cycles does not allocate then.
+    void prepareEffects();
     void begin_auto_circle();
     void end_auto_circle();
     /// One step of the auto player (registered with the sound node by the start step).
@@ -356,6 +360,13 @@ public:
     unsigned next_ice_break = 0;
     // The colour stripes of the banner and of the strip ahead, one per colour, made on first use.
     std::array<__kora__::hSaveRef, 8> banner_stripes{};
+    // The broken heart's two halves and their shakes, one set per life (a game has at most six),
+    // made on first use and replayed in turn.
+    struct HeartBreak {
+        __kora__::hSaveRef halves[2], shakes[2];
+    };
+    std::array<HeartBreak, 6> heart_breaks{};
+    unsigned next_heart_break = 0;
     std::array<__kora__::hSaveRef, 8> strip_stripes{};
     __kora__::hSaveRef tap_hint;      // the "Tap" label, made once and shown at every start
     __kora__::hSaveRef tap_hint_run;  // its blinking loop
@@ -403,6 +414,7 @@ private:
     void buildDuelFinish();
     void showTimeWarning();
     void breakHeart();
+    void makeHeartBreak(HeartBreak& set);
     void slideToResult(unsigned flags, float delay);
     void showResult(engine::Layer* holder, unsigned flags);
     void autoStart();

@@ -41,6 +41,7 @@ moverbase* moverbase::create_auto_circle(engine::Node* layer, const engine::Size
     }
     board->autorelease();
     view->addChild(board);
+    board->prepareEffects();
     board->begin_auto_circle();
     board->setPosition(__kora__::ccp_by_ccs(view, 0.5f));
     const engine::Size own = board->getContentSize();

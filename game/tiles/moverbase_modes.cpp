@@ -24,25 +24,26 @@ constexpr int kFailBadgeTag = 7102;
 
 // "p5-02.png1" (stage cleared) at the centre of the effects layer: grows from 0.5 to 1.0 while it
 // fades out, then hides until the next stage.
-void showStageCleared(engine::Node* effects) {
+engine::Sprite* stageClearedEffect(engine::Node* effects) {
     using namespace engine;
-    if (!effects) return;
-    Sprite* s = keptEffect(effects, kStageClearedTag, 0, "p5-02.png1", [](Node*) -> Action* {
+    return keptEffect(effects, kStageClearedTag, 0, "p5-02.png1", [](Node*) -> Action* {
         return Sequence::create({Spawn::create({ScaleTo::create(0.5f, 1.0f), FadeOut::create(0.5f)}), Hide::create()});
     });
+}
+
+void showStageCleared(engine::Node* effects) {
+    if (!effects) return;
+    engine::Sprite* s = stageClearedEffect(effects);
     s->setPosition(__kora__::ccp_by_ccs(effects, 0.5f));
     s->setScale(0.5f);
     s->setOpacity(255);
     playKeptEffect(s);
 }
 
-}  // namespace
-
 // "p5-01.png1" rising from 40 % to 60 % of the effects layer: the miss and the clock running out.
-void moverbase_showFailBadge(engine::Node* effects) {
+engine::Sprite* failBadgeEffect(engine::Node* effects) {
     using namespace engine;
-    if (!effects) return;
-    Sprite* s = keptEffect(effects, kFailBadgeTag, 0, "p5-01.png1", [](Node* layer) -> Action* {
+    return keptEffect(effects, kFailBadgeTag, 0, "p5-01.png1", [](Node* layer) -> Action* {
         return Sequence::create({
             Spawn::create({
                 Sequence::create({FadeIn::create(0.3f), FadeOut::create(0.7f)}),
@@ -52,10 +53,26 @@ void moverbase_showFailBadge(engine::Node* effects) {
             Hide::create(),
         });
     });
+}
+
+}  // namespace
+
+void moverbase_showFailBadge(engine::Node* effects) {
+    if (!effects) return;
+    engine::Sprite* s = failBadgeEffect(effects);
     s->setPosition(__kora__::ccp_by_ccs(effects, 0.5f, 0.4f));
     s->setScale(0.5f);
     s->setOpacity(0);
     playKeptEffect(s);
+}
+
+void moverbase::prepareEffects() {
+    if (!effects_layer) return;
+    for (int tag : {kStageClearedTag, kFailBadgeTag})
+        if (!effects_layer->getChildByTag(tag))
+            (tag == kStageClearedTag ? stageClearedEffect : failBadgeEffect)(effects_layer)->setVisible(false);
+    if (mode == gm_lives)
+        for (HeartBreak& set : heart_breaks) makeHeartBreak(set);
 }
 
 int moverbase::duel_target = 30;

@@ -476,25 +476,87 @@ void moverbase::showTimeWarning() {
                                             Hide::create()}));
 }
 
+namespace {
+// The broken heart's shake: three small jolts, each out and back in 0.027 s. The jolts are drawn
+// afresh at every break, so the kept action shakes differently each time.
+class heart_shake : public engine::ActionInterval {
+public:
+    static constexpr float kStep = 0.027f;
+    static heart_shake* create() {
+        auto* shake = new heart_shake();
+        shake->initWithDuration(6 * kStep);
+        shake->autorelease();
+        return shake;
+    }
+    void set_jolt(int i, engine::Vec2 jolt) { jolts_[i] = jolt; }
+    heart_shake* clone() const override {
+        heart_shake* copy = create();
+        for (int i = 0; i < 3; ++i) copy->jolts_[i] = jolts_[i];
+        return copy;
+    }
+    heart_shake* reverse() const override { return clone(); }
+    void startWithTarget(engine::Node* target) override {
+        engine::ActionInterval::startWithTarget(target);
+        start_ = target->getPosition();
+    }
+    void update(float t) override {
+        engine::Node* target = getTarget();
+        if (!target) return;
+        const float steps = std::clamp(t, 0.0f, 1.0f) * 6;
+        const int k = std::min(5, static_cast<int>(steps));
+        const float out = k % 2 == 0 ? steps - static_cast<float>(k) : 1 - (steps - static_cast<float>(k));
+        target->setPosition(start_ + jolts_[k / 2] * out);
+    }
+
+private:
+    heart_shake() = default;
+    engine::Vec2 jolts_[3];
+    engine::Vec2 start_;
+};
+}  // namespace
+
+void moverbase::makeHeartBreak(HeartBreak& set) {
+    using namespace engine;
+    if (!effects_layer) return;
+    for (int side = 0; side < 2; ++side) {
+        if (!set.halves[side]) {
+            Sprite* half = ZebSprite::create(side == 0 ? "p10-01-01.png" : "p10-01-02.png");
+            heart_shake* shake = heart_shake::create();
+            const float dir = side == 0 ? -1.0f : 1.0f;
+            half->setUserObject(Spawn::create(
+                {Sequence::create({shake, EaseIn::create(MoveBy::create(0.3f, Vec2(dir * 130, -320)), 2),
+                                   MoveBy::create(0.2f, Vec2(dir * 60, -960)), Hide::create()}),
+                 FadeOut::create(0.6f)}));
+            half->setVisible(false);
+            set.halves[side] = half;
+            set.shakes[side] = shake;
+        }
+        auto* half = set.halves[side].as<Sprite>();
+        const int z = heart ? heart->getLocalZOrder() + 1 : 0;
+        if (half->getParent() != effects_layer) {
+            half->removeFromParent();
+            effects_layer->addChild(half, z);
+        } else if (half->getLocalZOrder() != z) {
+            half->setLocalZOrder(z);
+        }
+    }
+}
+
 void moverbase::breakHeart() {
     using namespace engine;
-    if (!heart) return;
+    if (!heart || !effects_layer) return;
+    HeartBreak& set = heart_breaks[next_heart_break];
+    next_heart_break = (next_heart_break + 1) % heart_breaks.size();
+    makeHeartBreak(set);
     for (int side = 0; side < 2; ++side) {
-        Sprite* half = ZebSprite::create(side == 0 ? "p10-01-01.png" : "p10-01-02.png");
+        auto* half = set.halves[side].as<Sprite>();
+        auto* action = static_cast<Action*>(half->getUserObject());
+        half->stopAction(action);
+        for (int i = 0; i < 3; ++i) set.shakes[side].as<heart_shake>()->set_jolt(i, __kora__::ccp_by_rrad(5));
         half->setPosition(heart->getPosition());
-        effects_layer->addChild(half, heart->getLocalZOrder() + 1);
-        const float dir = side == 0 ? -1.0f : 1.0f;
-        std::vector<FiniteTimeAction*> steps;
-        for (int i = 0; i < 3; ++i) {
-            const Vec2 d = __kora__::ccp_by_rrad(5);
-            steps.push_back(MoveBy::create(0.027f, d));
-            steps.push_back(MoveBy::create(0.027f, Vec2(-d.x, -d.y)));
-        }
-        steps.push_back(EaseIn::create(MoveBy::create(0.3f, Vec2(dir * 130, -320)), 2));
-        steps.push_back(MoveBy::create(0.2f, Vec2(dir * 60, -960)));
-        steps.push_back(RemoveSelf::create());
-        half->runAction(Sequence::create(steps));
-        half->runAction(FadeOut::create(0.6f));
+        half->setOpacity(255);
+        half->setVisible(true);
+        half->runAction(action);
     }
 }
 

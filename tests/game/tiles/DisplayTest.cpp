@@ -123,7 +123,8 @@ TEST_F(Display, HeartBreaksOncePerLostLife) {
     moverbase* b = started(gm_lives);
     auto halves = [b] {
         int n = 0;
-        for (engine::Node* child : b->effects_layer->getChildren()) n += child->getLocalZOrder() == b->heart->getLocalZOrder() + 1;
+        for (engine::Node* child : b->effects_layer->getChildren())
+            n += child->isVisible() && child->getLocalZOrder() == b->heart->getLocalZOrder() + 1;
         return n;
     };
     EXPECT_EQ(b->lives_label->getString(), "6");
