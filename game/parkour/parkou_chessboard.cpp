@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
-#include "game/parkour/parkour_node.h"
+#include "game/parkour/kept_sort.h"
 #include "kora/hRand.h"
 
 using __kora__::h_rand;
@@ -59,15 +60,14 @@ float parkou_chessboard::__getMindy(int m, float* out) {
 }
 
 void parkou_chessboard::sortData(std::vector<parkour_chess*>& list) {
-    std::stable_sort(list.begin(), list.end(), [](const parkour_chess* x, const parkour_chess* y) { return *x < *y; });
+    static std::vector<parkour_chess*> scratch;  // main thread only, as the whole board
+    kept_stable_sort(list, scratch, [](const parkour_chess* x, const parkour_chess* y) { return *x < *y; });
 }
 
 void parkou_chessboard::makeGameData(parkour_chess_set& out) {
-    {
-        parkour_node_board board;
-        board.make_white();
-        _white.insert(_white.end(), board.white().begin(), board.white().end());
-    }
+    _route.clear();
+    _route.make_white();
+    _white.assign(_route.white().begin(), _route.white().end());
     makeListShow();
     placeObstacles(out);
 }
@@ -100,7 +100,7 @@ void parkou_chessboard::shapeTiles() {
 }
 
 void parkou_chessboard::deal_white() {
-    std::stable_sort(_white.begin(), _white.end());
+    kept_stable_sort(_white, _whiteScratch, std::less<parkour_chess>());
     for (auto& lane : _whiteLanes) lane.clear();
     for (const parkour_chess& w : _white) {
         if (w.lane < 0 || w.lane >= kLanes) continue;

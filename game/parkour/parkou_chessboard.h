@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/parkour/parkour_chess.h"
+#include "game/parkour/parkour_node.h"
 
 class parkou_chessboard {
 public:
@@ -17,7 +18,9 @@ public:
 
     parkou_chessboard();
 
-    /// Generates a whole board and inserts its visible obstacles into `out`.
+    /// Generates a whole board and inserts its visible obstacles into `out`. Can be called again
+    /// for a new board: the route and the lists keep their room, so a later board allocates
+    /// little or nothing.
     void makeGameData(parkour_chess_set& out);
 
     /// Builds and shapes the obstacle tiles of the four lanes from the white list:
@@ -39,6 +42,8 @@ public:
     /// written to `*out` when `out` is not null.
     static float __getMindy(int metres, float* out = nullptr);
 
+    /// The route graph of the last board.
+    const parkour_node_board& route() const { return _route; }
     /// The white segments of the route, as generated (sorted after makeListShow).
     std::vector<parkour_chess>& white_list() { return _white; }
     const std::vector<parkour_chess>& white_list() const { return _white; }
@@ -62,9 +67,11 @@ private:
     int lookup(int lane, float y) const;
     void state0_sorted(int lane);
 
+    parkour_node_board _route;
     std::vector<parkour_chess> _white;
     std::vector<parkour_chess> _whiteLanes[kLanes];
     std::vector<parkour_chess> _tiles[kLanes];
+    std::vector<parkour_chess> _whiteScratch;          // scratch of the white list's sort
     std::vector<parkour_chess*> _sorted;               // scratch
     std::vector<std::pair<float, float>> _freeWays;    // scratch
 };

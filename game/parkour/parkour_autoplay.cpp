@@ -40,7 +40,18 @@ void parkour_autoplayer::install(bool keys) {
 void parkour_autoplayer::uninstall() {
     if (g_hook >= 0) engine::SceneRunner::instance().removeFrameHook(g_hook);
     g_hook = -1;
+    if (g_player) g_player->release();
     g_player.reset();
+}
+
+void parkour_autoplayer::release() {
+    if (!down_) return;
+    down_ = false;
+    if (engine::EventDispatcher* dispatcher = engine::SceneRunner::instance().getEventDispatcher()) {
+        int id = kTouchId;
+        float x = viewX_, y = viewY_;
+        dispatcher->handleTouchesEnd(1, &id, &x, &y);
+    }
 }
 
 parkour_autoplayer* parkour_autoplayer::instance() { return g_player.get(); }
@@ -53,6 +64,8 @@ void parkour_autoplayer::touch(int phase, float canvasX, float canvasY) {
     const engine::Vec2 at = view->convertDesignToView(game_->convertToWorldSpace(engine::Vec2(canvasX, canvasY)));
     int id = kTouchId;
     float x = at.x, y = at.y;
+    viewX_ = x;
+    viewY_ = y;
     if (phase == kDown) dispatcher->handleTouchesBegin(1, &id, &x, &y);
     else if (phase == kMove) dispatcher->handleTouchesMove(1, &id, &x, &y);
     else dispatcher->handleTouchesEnd(1, &id, &x, &y);
@@ -62,9 +75,10 @@ void parkour_autoplayer::step() {
     engine::Scene* scene = engine::SceneRunner::instance().getRunningScene();
     parkourbase* game = scene ? find_game(scene, 3) : nullptr;
     if (game != game_) {
+        release();  // a finger left on a game that went would stay down for good
         game_ = game;
         waiting_ = 0;
-        down_ = moved_ = false;
+        moved_ = false;
     }
     if (!game_ || game_->over) {
         if (game_ && down_) touch(kUp, 0, 0);

@@ -12,7 +12,7 @@ class parkour_autoplayer {
 public:
     /// Registers the player as a frame hook of the scene runner (replacing an earlier one).
     static void install(bool keys = false);
-    /// Removes the frame hook.
+    /// Lifts a finger still down and removes the frame hook.
     static void uninstall();
     /// The installed player, or null.
     static parkour_autoplayer* instance();
@@ -30,12 +30,16 @@ private:
     static constexpr int kStartAfter = 30;  // frames the start overlay shows first
 
     void touch(int phase, float canvasX, float canvasY);
+    /// Lifts the finger where it last was, when it is down (without looking at the game, which
+    /// may be gone).
+    void release();
 
     bool keys_ = false;
     parkourbase* game_ = nullptr;
     int waiting_ = 0;
     bool down_ = false;
     bool moved_ = false;
+    float viewX_ = 0, viewY_ = 0;  // where the finger last was (view pixels)
     int target_ = -1;
     int held_ = 0;
     int drags_ = 0;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstdint>
 #include <numbers>
 
+#include "game/parkour/kept_sort.h"
 #include "kora/hRand.h"
 
 using __kora__::h_rand;
@@ -100,7 +102,9 @@ parkour_node_board::parkour_node_board() {
     _stack.reserve(64);
 }
 
-parkour_node_board::~parkour_node_board() {
+parkour_node_board::~parkour_node_board() { clear(); }
+
+void parkour_node_board::clear() {
     // The route hangs off the root: its predecessor side is empty, its successor side is the
     // whole graph. Freeing walks each node once, so shared nodes of forks are freed once.
     if (_root) {
@@ -183,7 +187,7 @@ void parkour_node_board::make_white() {
     _white.emplace_back(3 - _root->lane, 0.0f, kRootY, parkour_chess::st_white);
 
     // 8. Sorted, one segment per (integer bottom, integer top, lane); the first one seen stays.
-    std::stable_sort(_white.begin(), _white.end());
+    kept_stable_sort(_white, _whiteScratch, std::less<parkour_chess>());
     auto same = [](const parkour_chess& x, const parkour_chess& y) { return !(x < y) && !(y < x); };
     _white.erase(std::unique(_white.begin(), _white.end(), same), _white.end());
 }

@@ -68,8 +68,11 @@ public:
     parkour_node_board(const parkour_node_board&) = delete;
     parkour_node_board& operator=(const parkour_node_board&) = delete;
 
-    /// Lays the route graph and fills `white()`. Call once, on a fresh board.
+    /// Lays the route graph and fills `white()`, on a fresh or cleared board.
     void make_white();
+    /// Gives the whole route back to the node cache and empties the lists (keeping their room),
+    /// so that the next make_white builds a new route without allocating.
+    void clear();
 
     /// Frees `node` and everything its `a` and `b` links reach (each node once), back to the cache.
     void freeNodeP(parkour_node* node);
@@ -104,6 +107,7 @@ private:
     parkour_node* _root = nullptr;
     std::vector<parkour_node*> _main;
     std::vector<parkour_chess> _white;
+    std::vector<parkour_chess> _whiteScratch;  // the white list's sort, reused
     std::vector<parkour_node*> _stack;  // walk stack, reused
 };
 

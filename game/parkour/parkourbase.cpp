@@ -83,6 +83,9 @@ constexpr float kHideBelow = -100;   // and lose them once their top is below th
 constexpr float kTestBelow = 1300;   // collision tests stop at the first obstacle above this
 constexpr int kBestGone = 32767;
 constexpr float kDemoStartDelay = 0.7f;
+constexpr float kDemoFade = 0.7f;
+constexpr int kBurstTag = 0x70B1;
+constexpr int kStarTag = 0x70B2;
 constexpr int kSpareSprites = 64;
 constexpr float kDecoLength = 1270;              // one decoration sprite
 constexpr float kLanePeriod = 3 * kDecoLength;   // a lane column of three
@@ -166,13 +169,11 @@ bool parkourbase::init() {
     // obstacles at once), made once; later obstacles take them over as earlier ones leave. Each
     // lane layer holds its share once, so its list of children has room for them from the start.
     _spareSprites.reserve(kSpareSprites);
-    if (!demo) {
-        for (int i = 0; i < kSpareSprites; ++i) {
-            _spareSprites.emplace_back(ZebSprite::create("p3-09.png"));
-            _laneLayer[i % 4]->addChild(_spareSprites.back().as<engine::Node>());
-        }
-        for (auto& spare : _spareSprites) spare.as<engine::Node>()->removeFromParentAndCleanup(true);
+    for (int i = 0; i < kSpareSprites; ++i) {
+        _spareSprites.emplace_back(ZebSprite::create("p3-09.png"));
+        _laneLayer[i % 4]->addChild(_spareSprites.back().as<engine::Node>());
     }
+    for (auto& spare : _spareSprites) spare.as<engine::Node>()->removeFromParentAndCleanup(true);
 
     distance = 0;
     u_cdata();
@@ -180,10 +181,7 @@ bool parkourbase::init() {
     u_point(0);
 
     scheduleUpdate();
-    if (demo) {
-        runAction(engine::Sequence::create({engine::DelayTime::create(kDemoStartDelay),
-                                            engine::CallFunc::create([this] { running = true; })}));
-    } else {
+    if (!demo) {
         setTouchMode(TouchMode::OneByOne);
         setTouchEnabled(true);
     }
@@ -316,30 +314,39 @@ void parkourbase::build_labels() {
 }
 
 void parkourbase::build_decorations() {
-    for (int i = 0; i < 4; ++i) {
-        const float offset = 160 + 320 * h_rand_0_1();
+    for (int i = 0; i < 4; ++i)
         for (int k = 0; k < 3; ++k) {
             ZebSprite* s = ZebSprite::create("p6-02.png1");
             const float w = s->getContentSize().width;
             s->setScale(w > 0 ? parkour_chess::__darr[i] / w : 1);
-            s->setPosition(lane_x[i], kDecoLength * static_cast<float>(k) + offset);
             s->setBlendFunc(blendfunc_one_one);
             _laneDeco[i]->addChild(s);
             _laneDecoSprite[i][k] = s;
         }
-    }
-    for (int side = 0; side < 2; ++side) {
-        const float offset = 160 + 320 * h_rand_0_1();
+    for (int side = 0; side < 2; ++side)
         for (int k = 0; k < 4; ++k) {
             ZebSprite* s = ZebSprite::create("p6-01.png");
             const float w = s->getContentSize().width;
             const float scale = w > 0 ? parkour_chess::__darr[4 + side] / w : 1;
             s->setScale(side == 1 ? -scale : scale, scale);
-            s->setPosition(parkour_chess::__xarr[4 + side], kDecoLength * static_cast<float>(k) + offset);
             s->setBlendFunc(blendfunc_one_one);
             _background->addChild(s);
             _sideSprite[side][k] = s;
         }
+    place_decorations();
+}
+
+// Each lane column and side strip starts at its own random offset.
+void parkourbase::place_decorations() {
+    for (int i = 0; i < 4; ++i) {
+        const float offset = 160 + 320 * h_rand_0_1();
+        for (int k = 0; k < 3; ++k)
+            _laneDecoSprite[i][k]->setPosition(lane_x[i], kDecoLength * static_cast<float>(k) + offset);
+    }
+    for (int side = 0; side < 2; ++side) {
+        const float offset = 160 + 320 * h_rand_0_1();
+        for (int k = 0; k < 4; ++k)
+            _sideSprite[side][k]->setPosition(parkour_chess::__xarr[4 + side], kDecoLength * static_cast<float>(k) + offset);
     }
 }
 
@@ -376,6 +383,7 @@ void parkourbase::u_cdata() {
 // Per frame
 
 void parkourbase::update(float dt) {
+    if (demo) step_demo(dt);
     if (running && !over) {
         time += dt;
         step_speed(dt);
@@ -495,14 +503,16 @@ void parkourbase::best_passed() {
 }
 
 void parkourbase::finish() {
-    ZebSprite* star = ZebSprite::create("p5-02.png1");
+    engine::Sprite* star = keptEffect(_top, kStarTag, 999, "p5-02.png1", [](engine::Node*) -> engine::Action* {
+        return engine::Sequence::create(
+            {engine::Spawn::create({engine::Sequence::create({engine::ScaleTo::create(0.5f, 1), engine::FadeOut::create(0.4f)}),
+                                    engine::MoveBy::create(1, Vec2(0, 300))}),
+             engine::Hide::create()});
+    });
     star->setPosition(_runner->getPosition());
     star->setScale(0.3f);
-    _top->addChild(star, 999);
-    star->runAction(engine::Sequence::create(
-        {engine::Spawn::create({engine::Sequence::create({engine::ScaleTo::create(0.5f, 1), engine::FadeOut::create(0.4f)}),
-                                engine::MoveBy::create(1, Vec2(0, 300))}),
-         engine::RemoveSelf::create()}));
+    star->setOpacity(255);
+    playKeptEffect(star);
     over = true;
     finger_down = false;
     _runner->stopActionByTag(kMoveTag);
@@ -552,22 +562,31 @@ bool parkourbase::uimpact() {
 
 void parkourbase::crash(const parkour_chess& hit) {
     if (!demo) hSNode::_playmusic("cpimpact.wav");
-    ZebSprite* burst = ZebSprite::create("p5-01.png1");
+    engine::Sprite* burst = keptEffect(_top, kBurstTag, 999, "p5-01.png1", [](engine::Node*) -> engine::Action* {
+        return engine::Sequence::create(
+            {engine::Spawn::create({engine::Sequence::create({engine::FadeIn::create(0.3f), engine::FadeOut::create(0.65f)}),
+                                    engine::ScaleTo::create(1, 1.2f), engine::MoveBy::create(1, Vec2(0, 300))}),
+             engine::Hide::create()});
+    });
     burst->setPosition(_runner->getPosition());
     burst->setScale(0.3f);
     burst->setOpacity(0);
-    _top->addChild(burst, 999);
-    burst->runAction(engine::Sequence::create(
-        {engine::Spawn::create({engine::Sequence::create({engine::FadeIn::create(0.3f), engine::FadeOut::create(0.65f)}),
-                                engine::ScaleTo::create(1, 1.2f), engine::MoveBy::create(1, Vec2(0, 300))}),
-         engine::RemoveSelf::create()}));
+    playKeptEffect(burst);
     over = true;
     finger_down = false;
     _runner->stopActionByTag(kMoveTag);
     _moving = false;
-    if (engine::Node* s = hit.sprite_node())
-        s->runAction(engine::Repeat::create(
-            engine::Sequence::create({engine::FadeOut::create(0.2f), engine::FadeIn::create(0.1f)}), 4));
+    if (engine::Node* s = hit.sprite_node()) {
+        if (!_blink)
+            _blink = engine::Repeat::create(
+                engine::Sequence::create({engine::FadeOut::create(0.2f), engine::FadeIn::create(0.1f)}), 4);
+        if (_blinking && _blinking != s) {
+            _blinking->stopAction(_blink.as<engine::Action>());
+            _blinking->setOpacity(255);
+        }
+        rerunAction(s, _blink.as<engine::Action>());
+        _blinking = s;
+    }
     u_gover();
 }
 
@@ -856,7 +875,7 @@ void parkourbase::skip_to(float units) {
 
 namespace {
 
-float g_demoTarget = -1;  // metres a demo runs before the window restarts it
+float g_demoTarget = -1;  // metres a demo runs before it restarts, drawn once per run of the program
 
 parkourbase* make_demo(ZebScrollView* window) {
     parkourbase* demo = parkourbase::create(true);
@@ -864,34 +883,95 @@ parkourbase* make_demo(ZebScrollView* window) {
     const engine::Size& size = window->getContentSize();
     demo->setScale(size.width / parkourbase::kWidth, size.height / parkourbase::kHeight);
     demo->setPosition(size.width / 2, size.height / 2);
+    demo->set_demo_target(g_demoTarget);
     window->addChild(demo, 1);
     demo->schedule([demo](float dt) { demo->auto_mover(dt); }, "auto_mover");
     return demo;
 }
 
-void watch_demo(ZebScrollView* window, parkourbase* demo);
-
-void __over_func(ZebScrollView* window, parkourbase* demo) {
-    if (!window->isRunning()) return;
-    if (!(demo->metres > g_demoTarget || demo->over)) return;
-    demo->pause();
-    hSNode::getInstance()->free_func(window, -1);
-    window->runAction(engine::Sequence::create(
-        {engine::TargetedAction::create(demo, engine::FadeOut::create(0.7f)), engine::CallFunc::create([window, demo] {
-             demo->removeFromParentAndCleanup(true);
-             parkourbase* fresh = make_demo(window);
-             if (!fresh) return;
-             fresh->setOpacity(0);
-             fresh->runAction(engine::FadeIn::create(0.7f));
-             watch_demo(window, fresh);
-         })}));
-}
-
-void watch_demo(ZebScrollView* window, parkourbase* demo) {
-    hSNode::getInstance()->auto_func(window, [window, demo](engine::Node*) { __over_func(window, demo); }, -1, 0);
-}
-
 }  // namespace
+
+void parkourbase::step_demo(float dt) {
+    _demoClock += dt;
+    const float faded = std::min(1.0f, _demoClock / kDemoFade);
+    switch (_demoPhase) {
+    case DemoPhase::starting:
+        if (_demoClock >= kDemoStartDelay) {
+            running = true;
+            _demoPhase = DemoPhase::running;
+        }
+        break;
+    case DemoPhase::running:
+        if (_demoTarget >= 0 && (over || static_cast<float>(metres) > _demoTarget)) {
+            // The run stands still while it fades out (the crash's effects play on).
+            over = true;
+            _runner->stopActionByTag(kMoveTag);
+            _moving = false;
+            _demoPhase = DemoPhase::fading_out;
+            _demoClock = 0;
+        }
+        break;
+    case DemoPhase::fading_out:
+        setOpacity(static_cast<std::uint8_t>(255 * (1 - faded)));
+        if (faded >= 1) restart_demo();
+        break;
+    case DemoPhase::fading_in:
+        setOpacity(static_cast<std::uint8_t>(255 * faded));
+        if (_demoClock >= kDemoStartDelay && faded >= 1) {
+            running = true;
+            _demoPhase = DemoPhase::running;
+        }
+        break;
+    }
+}
+
+void parkourbase::restart_demo() {
+    running = false;
+    over = false;
+    finger_down = false;
+    can_steer = false;
+    _runner->stopActionByTag(kMoveTag);
+    _moving = false;
+    _pendingKey = 0;
+    _indicator->setVisible(false);
+    lane = h_rand_0_1() > 0.5f ? 1 : 2;
+    _runner->setPosition(lane_target[lane]);
+    distance = 0;
+    metres = 0;
+    time = 0;
+    sway = 0;
+    speed = speed_from = speed_target = 300;
+    speed_changing = false;
+    speed_change_time = 0;
+    move_time = 48 / speed;
+    for (engine::Node* layer : {_background, _board}) layer->setPosition(kWidth / 2, kHeight / 2);
+    for (int i = 0; i < 4; ++i) {
+        _laneLayer[i]->setPositionY(kHeight / 2);
+        _laneDeco[i]->setPositionY(kHeight / 2);
+    }
+    place_decorations();
+    if (_speedSign) {
+        _speedSign->stopAllActions();
+        _speedSign->setVisible(false);
+    }
+    for (int tag : {kBurstTag, kStarTag})
+        if (engine::Node* effect = _top->getChildByTag(tag)) {
+            effect->stopAllActions();
+            effect->setVisible(false);
+        }
+    if (_blinking) {
+        _blinking->stopAction(_blink.as<engine::Action>());
+        _blinking->setOpacity(255);
+        _blinking = nullptr;
+    }
+    u_cdata();
+    u_gshow();
+    std::snprintf(_text, sizeof _text, "%d m", metres);
+    _distanceLabel->setString(_text);
+    setOpacity(0);
+    _demoPhase = DemoPhase::fading_in;
+    _demoClock = 0;
+}
 
 engine::Node* parkourbase::create_auto_mover(engine::Node* layer, const engine::Size& size, const Vec2& centre) {
     auto* window = dynamic_cast<ZebScrollView*>(layer);
@@ -903,7 +983,6 @@ engine::Node* parkourbase::create_auto_mover(engine::Node* layer, const engine::
     }
     window->setTouchEnabled(false);
     if (g_demoTarget < 0) g_demoTarget = 200 + 200 * h_rand_0_1();
-    parkourbase* demo = make_demo(window);
-    if (demo) watch_demo(window, demo);
+    make_demo(window);
     return window;
 }

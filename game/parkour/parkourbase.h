@@ -117,8 +117,8 @@ public:
     void start_run();
 
     /// The start screen's demo window: a touch-disabled scroll view of `size` at `centre` (z 101
-    /// in `layer`, or `layer` itself when it is a scroll view) with a demo layer that restarts
-    /// whenever it crashes or passes its target distance. Returns the window.
+    /// in `layer`, or `layer` itself when it is a scroll view) with a demo layer that fades out
+    /// and restarts whenever it crashes or passes its target distance. Returns the window.
     static engine::Node* create_auto_mover(engine::Node* layer, const engine::Size& size, const engine::Vec2& centre);
 
     // What tests and the built-in player look at.
@@ -137,6 +137,14 @@ public:
     engine::Node* touch_ring() const { return _ring; }
     engine::Node* drag_indicator() const { return _indicator; }
     bool lane_changing() const { return _moving; }
+    /// A demo's new run in place, faded in from nothing: a new board, the runner in a middle lane,
+    /// distance, speed, decorations and label back at their start, the effects of the last run
+    /// gone. It runs after the start delay. Once the layer has run a few boards this allocates
+    /// nothing: sprites, actions and the board's memory are reused.
+    void restart_demo();
+    /// Metres a demo runs before it restarts (negative: it never restarts); set by the demo window.
+    void set_demo_target(float metres) { _demoTarget = metres; }
+
     /// Puts the run at `units` of distance (tests and benchmarks skip ahead with it): the board
     /// and decorations move there, obstacles below it go, the speed is the one of that distance.
     void skip_to(float units);
@@ -153,6 +161,8 @@ private:
     void build_labels();
     void build_decorations();
     void build_runner();
+    void place_decorations();
+    void step_demo(float dt);
     void step_speed(float dt);
     void show_speed_sign();
     void best_passed();
@@ -187,4 +197,12 @@ private:
     bool _moving = false;
     int _pendingKey = 0;  // -1 left, +1 right: a key pressed during a lane change
     char _text[24] = {};
+    // A demo's cycle: the start delay, the run, the fade out at its end, the fade in of the next.
+    enum class DemoPhase { starting, running, fading_out, fading_in };
+    DemoPhase _demoPhase = DemoPhase::starting;
+    float _demoClock = 0;
+    float _demoTarget = -1;
+    // The crash's blink on the obstacle it hit, kept for the next crash.
+    __kora__::hSaveRef _blink;
+    engine::Node* _blinking = nullptr;
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -199,6 +200,29 @@ TEST(BoardGenerator, SortDataOrdersByBottomTopAndLane) {
     std::vector<parkour_chess*> list = {&t[0], &t[1], &t[2], &t[3]};
     parkou_chessboard::sortData(list);
     EXPECT_EQ(list, (std::vector<parkour_chess*>{&t[3], &t[2], &t[1], &t[0]}));
+}
+
+// One generator making board after board (as a demo that restarts does): each board is made from
+// its own route only, and the route's node cache stops growing.
+TEST(BoardGenerator, AReusedGeneratorStartsEachBoardAfresh) {
+    parkou_chessboard board;
+    std::size_t blocks = 0;
+    for (std::uint32_t seed : parkour_test::seeds(12)) {
+        __kora__::h_rand_set_state(seed);
+        parkour_chess_set out;
+        board.makeGameData(out);
+        const std::vector<parkour_chess>& route = board.route().white();
+        ASSERT_EQ(board.white_list().size(), route.size()) << "seed " << seed;
+        std::vector<parkour_chess> sorted = route;
+        std::stable_sort(sorted.begin(), sorted.end());
+        for (std::size_t i = 0; i < sorted.size(); ++i) {
+            EXPECT_EQ(board.white_list()[i].y0, sorted[i].y0) << "seed " << seed;
+            EXPECT_EQ(board.white_list()[i].lane, sorted[i].lane) << "seed " << seed;
+        }
+        EXPECT_GT(out.size(), 500u);
+        blocks = std::max(blocks, board.route().cache().blocks());
+    }
+    EXPECT_LE(blocks, 8u) << "the cache gives its nodes back between boards";
 }
 
 // Properties of whole boards over a table of seeds.

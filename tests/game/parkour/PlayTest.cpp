@@ -7,11 +7,14 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/runtime/EventDispatcher.h"
 #include "engine/runtime/EventKeyboard.h"
+#include "engine/runtime/SceneRunner.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "game/pages/PageKit.h"
 #include "game/pages/PageMode.h"
+#include "game/parkour/parkour_autoplay.h"
 #include "game/parkour/parkourbase.h"
 #include "kora/hRand.h"
 #include "tests/game/parkour/support/ParkourGame.h"
@@ -333,7 +336,32 @@ TEST_F(ParkourPlay, TheModePageOpensParkourAndKeysAndDragsPlayIt) {
     EXPECT_EQ(runningName(), "PageMode");
 }
 
-TEST_F(ParkourPlay, TheDemoWindowReplacesItsDemoWhenItEnds) {
+// The built-in player lifts a finger it has down when it is removed, and when its game goes.
+TEST_F(ParkourPlay, TheBuiltInPlayerNeverLeavesAFingerDown) {
+    engine::EventDispatcher* dispatcher = engine::SceneRunner::instance().getEventDispatcher();
+    for (bool removed : {true, false}) {
+        __kora__::h_rand_set_state(31);
+        parkourbase* game = open();
+        ASSERT_NE(game, nullptr);
+        game->start_run();
+        parkour_autoplayer::install();
+        int frame = 0;
+        while (dispatcher->getActiveTouchCount() == 0 && !game->over && ++frame < 60 * 60) runner().stepFrames(1);
+        ASSERT_GT(dispatcher->getActiveTouchCount(), 0u) << "the player never put a finger down";
+        if (removed) {
+            parkour_autoplayer::uninstall();
+        } else {
+            runner().runScene(engine::Scene::create());
+            runner().stepFrames(2);
+            parkour_autoplayer::uninstall();
+        }
+        EXPECT_EQ(dispatcher->getActiveTouchCount(), 0u) << (removed ? "removed" : "its game went");
+    }
+}
+
+// The window's demo fades out when it crashes or passes its target distance and runs again in
+// the same layer on a new board, fading in.
+TEST_F(ParkourPlay, TheDemoWindowRestartsItsDemoInPlaceWhenItEnds) {
     __kora__::h_rand_set_state(99);
     engine::Scene* scene = engine::Scene::create();
     runner().runScene(scene);
@@ -346,19 +374,38 @@ TEST_F(ParkourPlay, TheDemoWindowReplacesItsDemoWhenItEnds) {
             if (auto* d = dynamic_cast<parkourbase*>(child)) return d;
         return nullptr;
     };
-    parkourbase* first = demo_of();
-    ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(first->demo);
+    parkourbase* demo = demo_of();
+    ASSERT_NE(demo, nullptr);
+    EXPECT_TRUE(demo->demo);
     runner().stepFrames(60);
-    EXPECT_TRUE(first->running) << "a demo starts by itself";
-    first->over = true;  // as a crash would
-    runner().stepFrames(60);
-    parkourbase* second = demo_of();
-    ASSERT_NE(second, nullptr);
-    EXPECT_NE(second, first);
-    runner().stepFrames(60);
-    EXPECT_TRUE(second->running);
-    EXPECT_EQ(second->getOpacity(), 255);
+    EXPECT_TRUE(demo->running) << "a demo starts by itself";
+
+    struct Case {
+        const char* end;
+        void (*make)(parkourbase*);
+    };
+    for (Case c : {Case{"a crash", [](parkourbase* d) { d->over = true; }},
+                   Case{"the target distance", [](parkourbase* d) { d->skip_to(450 * 28.35f); }}}) {
+        const float first_obstacle = demo->obstacles().begin()->y0;
+        c.make(demo);
+        runner().stepFrames(30);
+        EXPECT_TRUE(demo->over) << c.end << ": the run stands still while it fades";
+        EXPECT_LT(demo->getOpacity(), 200) << c.end;
+        const float at = demo->distance;
+        runner().stepFrames(30);
+        ASSERT_EQ(demo_of(), demo) << c.end << ": the same layer runs again";
+        EXPECT_EQ(window->getContainer()->getChildrenCount(), 1u) << c.end;
+        EXPECT_FALSE(demo->over) << c.end;
+        EXPECT_LT(demo->distance, at) << c.end;
+        EXPECT_EQ(demo->metres, 0) << c.end;
+        EXPECT_TRUE(demo->lane == 1 || demo->lane == 2) << c.end;
+        EXPECT_NE(demo->obstacles().begin()->y0, first_obstacle) << c.end << ": a new board";
+        EXPECT_LT(demo->getOpacity(), 255) << c.end << ": fading in";
+        runner().stepFrames(60);
+        EXPECT_TRUE(demo->running) << c.end;
+        EXPECT_EQ(demo->getOpacity(), 255) << c.end;
+        EXPECT_GT(demo->distance, 0) << c.end;
+    }
 }
 
 }  // namespace
