@@ -57,6 +57,13 @@ void tile_autoplayer::install(const Settings& settings) {
 void tile_autoplayer::uninstall() {
     if (g_hook >= 0) engine::SceneRunner::instance().removeFrameHook(g_hook);
     g_hook = -1;
+    // A finger left down would stay down on the dispatcher for good, taking one of the touches
+    // the device allows.
+    if (g_player) {
+        g_delivering = true;
+        g_player->release();
+        g_delivering = false;
+    }
     g_player.reset();
 }
 
@@ -89,12 +96,16 @@ bool tile_autoplayer::tappable(const moverbase& board) {
     return board.running && !board.over && !(board.current_row == board.shown_end);
 }
 
-void tile_autoplayer::step() {
+void tile_autoplayer::release() {
     for (int i = 0; i < count_; ++i)
         if (tracks_[i].down) {
             send(false, kFirstTouchId + i, tracks_[i].x, tracks_[i].y);
             tracks_[i].down = false;
         }
+}
+
+void tile_autoplayer::step() {
+    release();
     collect();
     for (int i = 0; i < count_; ++i) play(tracks_[i], kFirstTouchId + i);
 }

@@ -24,7 +24,7 @@ public:
 
     /// Registers the player as a frame hook of the scene runner (replacing an earlier one).
     static void install(const Settings& settings);
-    /// Removes the frame hook.
+    /// Lifts the fingers still down and removes the frame hook.
     static void uninstall();
     /// The installed player, or null.
     static tile_autoplayer* instance();
@@ -58,6 +58,7 @@ private:
     };
 
     void collect();
+    void release();
     void play(Track& track, int id);
     static bool tappable(const moverbase& board);
 

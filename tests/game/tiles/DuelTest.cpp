@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "engine/runtime/EventDispatcher.h"
+#include "engine/runtime/SceneRunner.h"
 #include "game/app/GameOptions.h"
 #include "game/support/BoardFixture.h"
 #include "game/tiles/autoplay.h"
@@ -140,6 +142,17 @@ TEST_F(Duel, BuiltInPlayerPlaysBothBoardsToTheEnd) {
     ASSERT_TRUE(runUntil([&] { return first->over && second->over; }, 60 * 60));
     EXPECT_GT(first->score + second->score, 30) << first->score << " and " << second->score;
     tile_autoplayer::uninstall();
+}
+
+// A finger left down would stay on the dispatcher for good and, a few games on, take the last of
+// the touches the device allows.
+TEST_F(Duel, RemovingTheBuiltInPlayerLiftsItsFingers) {
+    tile_autoplayer::install({});
+    openDuel();
+    engine::EventDispatcher* dispatcher = engine::SceneRunner::instance().getEventDispatcher();
+    ASSERT_TRUE(runUntil([&] { return dispatcher->getActiveTouchCount() > 0; }, 60 * 10));
+    tile_autoplayer::uninstall();
+    EXPECT_EQ(dispatcher->getActiveTouchCount(), 0u);
 }
 
 }  // namespace
