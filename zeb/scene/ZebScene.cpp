@@ -287,6 +287,7 @@ void rebuildForVisibleArea() {
     if (running->getBuiltForVisibleRect() == now || running->isKeptOnResize() || !running->getCloneCallback()) return;
     ZebScene* fresh = running->cloneScene();
     if (!fresh) return;
+    running->handOverTo(*fresh);
     pauseTree(running);
     zeb_sceneReplace(fresh, true);
 }

@@ -1,7 +1,7 @@
 // A resized window through the path the desktop host takes (the offscreen window gets its new
 // pixel size, then fitFrameToWindow): the pages are rebuilt for the new visible area once the
-// size has settled and then draw what a fresh start at that size draws; a game keeps running as
-// it is.
+// size has settled and then draw what a fresh start at that size draws, back where the player
+// was (the help card, the mode page's focus); a game keeps running as it is.
 
 #include <cstdint>
 #include <memory>
@@ -14,7 +14,9 @@
 #include "engine/runtime/GLView.h"
 #include "game/app/GameOptions.h"
 #include "game/pages/PageKit.h"
+#include "game/pages/PageHelp.h"
 #include "game/pages/PageMain.h"
+#include "game/pages/PageMode.h"
 #include "game/pages/PageMover.h"
 #include "game/support/LaunchedGame.h"
 #include "game/tiles/moverbase.h"
@@ -149,6 +151,78 @@ TEST_F(ResizedWindow, APageComingInThroughATransitionIsRebuiltOnceItRuns) {
     ASSERT_EQ(runningName(), "PageMode");
     auto* page = dynamic_cast<ZebScene*>(running());
     EXPECT_EQ(page->getBuiltForVisibleRect(), runner().glView()->getVisibleRect());
+}
+
+TEST_F(ResizedWindow, ARebuiltHelpPageShowsTheSameCardWithTheSameDemosRunning) {
+    struct Case {
+        const char* what;
+        int presses;  // Right presses from the first card
+        bool settle;  // whether the glide ends before the resize
+        Size size;
+    };
+    const Case cases[] = {
+        {"on card 5", 5, true, {600, 1400}},
+        {"gliding to card 3", 3, false, {720, 1280}},
+        {"on card 10, the last", 10, true, {1280, 720}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zeb_sceneReplace(PageHelp::createScene(), true);
+        frames(2);
+        PageHelp* old = runningPage<PageHelp>();
+        ASSERT_NE(old, nullptr);
+        for (int i = 0; i < c.presses; ++i) runner().pressKey(engine::KeyCode::Right);
+        frames(c.settle ? 40 : 5);
+        std::vector<bool> paused, marked;
+        for (int k = 0; k < PageHelp::kPageCount; ++k) {
+            paused.push_back(old->getDemo(k)->isPaused());
+            marked.push_back(old->isMarkedRunning(k));
+        }
+        EXPECT_FALSE(paused[c.presses]);
+        EXPECT_TRUE(paused[c.presses - 1]) << "the card paged past is paused";
+
+        resize(c.size);
+        frames(2);
+        PageHelp* help = runningPage<PageHelp>();
+        ASSERT_NE(help, nullptr);
+        ASSERT_NE(help, old) << "not rebuilt";
+        EXPECT_EQ(help->getZebScene()->getBuiltForVisibleRect(), runner().glView()->getVisibleRect());
+        EXPECT_EQ(help->getPager()->getPageCurrent(), c.presses);
+        for (int k = 0; k < PageHelp::kPageCount; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(help->getPager()->getPage(k)->isVisible(), k == c.presses) << "only the card in view shows";
+            EXPECT_EQ(help->getDemo(k)->isPaused(), paused[std::size_t(k)]);
+            EXPECT_EQ(help->isMarkedRunning(k), marked[std::size_t(k)]);
+        }
+        // Paging goes on from that card.
+        runner().pressKey(engine::KeyCode::Left);
+        frames(40);
+        EXPECT_EQ(help->getPager()->getPageCurrent(), c.presses - 1);
+        EXPECT_FALSE(help->getDemo(c.presses - 1)->isPaused());
+        EXPECT_TRUE(help->getDemo(c.presses)->isPaused());
+    }
+}
+
+TEST_F(ResizedWindow, ARebuiltModePageKeepsTheButtonInFocus) {
+    zeb_sceneReplace(PageMode::createScene(), true);
+    frames(2);
+    for (engine::KeyCode key : {engine::KeyCode::Down, engine::KeyCode::Right, engine::KeyCode::Down}) {
+        runner().pressKey(key);
+        frames(1);
+    }
+    PageMode* old = runningPage<PageMode>();
+    ASSERT_EQ(old->getFocus(), 4);
+    resize(Size(600, 1400));
+    frames(2);
+    PageMode* mode = runningPage<PageMode>();
+    ASSERT_NE(mode, nullptr);
+    ASSERT_NE(mode, old) << "not rebuilt";
+    EXPECT_EQ(mode->getFocus(), 4);
+    for (ZebMenu* button : findAll<ZebMenu>(mode))
+        EXPECT_EQ(button->getItem()->isSelected(), button->getTag() == 4) << "button " << button->getTag();
+    runner().pressKey(engine::KeyCode::Down);
+    frames(1);
+    EXPECT_EQ(mode->getFocus(), 6);
 }
 
 TEST_F(ResizedWindow, AGameInProgressKeepsRunningThroughAResize) {
