@@ -1,5 +1,5 @@
 // The mouse wheel: delivery in the dispatch order with its stop, listeners of nodes off stage,
-// queued turns among touches, and wheel lines in input scripts.
+// queued turns among touches, and wheel lines in input scripts (and the size lines beside them).
 
 #include <gtest/gtest.h>
 
@@ -87,6 +87,23 @@ TEST(InputScript, WheelLinesAndTheirErrors) {
         EXPECT_FALSE(engine::parseTouchScript(bad, events, error)) << bad;
         EXPECT_NE(error.find("line 1"), std::string::npos) << error;
         EXPECT_NE(error.find("FRAME wheel DX DY"), std::string::npos) << error;
+    }
+}
+
+TEST(InputScript, SizeLinesAndTheirErrors) {
+    std::vector<engine::ScriptedTouch> events;
+    std::string error;
+    ASSERT_TRUE(engine::parseTouchScript("3 size 540 1260\n4 down 0 1 2\n", events, error)) << error;
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, engine::ScriptedTouch::Kind::Size);
+    EXPECT_EQ(events[0].frame, 3);
+    EXPECT_EQ(events[0].x, 540);
+    EXPECT_EQ(events[0].y, 1260);
+    for (const char* bad : {"1 size\n", "1 size 540\n", "1 size 540 1260 1\n", "1 size 0 1260\n", "1 size 540.5 1260\n",
+                            "1 size 540 99999\n", "1 size -5 10\n"}) {
+        EXPECT_FALSE(engine::parseTouchScript(bad, events, error)) << bad;
+        EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+        EXPECT_NE(error.find("FRAME size W H"), std::string::npos) << error;
     }
 }
 

@@ -14,8 +14,9 @@
 // When the visible area changes (a resized window), the running page is rebuilt through its clone
 // callback once the size has settled, so that it looks as it would after a fresh start at the new
 // size; its hand-over callback first passes on what the player was doing (the card showing, the
-// button in focus) to the copy. A scene marked kept on resize (a game in play) goes on as it is.
-// See zeb_sceneFollowVisibleArea.
+// button in focus) to the copy. A scene marked kept on resize (a game in play) goes on as it is,
+// whole: while it runs, the frame keeps the shape it was built for, fitted into the window. See
+// zeb_sceneFollowVisibleArea.
 //
 // Stack levels: the scene runner's stack is bottom first; level n keeps the n lowest scenes, level
 // 1 is the root. Main thread only.
@@ -160,6 +161,12 @@ std::string zeb_sceneGetSceneStackString();
 // fresh copy that it has handed its state over to. The outgoing page's nodes are paused for the frame it still draws, so it does no
 // more work once its copy exists. While a transition runs or a scene switch is pending, the
 // rebuild waits for the scene that comes to run.
+//
+// While a scene kept on resize runs, the GL view's kept frame shape is that of the area the scene
+// was built for, and the frame is refitted to the window at once: the page shows whole between
+// bars, and touches map onto it through the frame as ever. The first other ZebScene to run lets
+// go of the shape; the window's own area then applies and that scene is rebuilt for it in the
+// same frame (the window did not change, so there is no drag to wait for).
 
 // Installs the hook once per process (zeb_init calls it); later calls do nothing.
 void zeb_sceneFollowVisibleArea();

@@ -1,7 +1,8 @@
 // A resized window through the path the desktop host takes (the offscreen window gets its new
 // pixel size, then fitFrameToWindow): the pages are rebuilt for the new visible area once the
 // size has settled and then draw what a fresh start at that size draws, back where the player
-// was (the help card, the mode page's focus); a game keeps running as it is.
+// was (the help card, the mode page's focus); a game keeps running as it is, whole, in the shape
+// it was laid out for between bars, until it is left.
 
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/GLView.h"
+#include "engine/scene/Sprite.h"
 #include "game/app/GameOptions.h"
 #include "game/pages/PageKit.h"
 #include "game/pages/PageHelp.h"
@@ -265,6 +267,60 @@ TEST_F(ResizedWindow, AGameInProgressKeepsRunningThroughAResize) {
     frames(3);
     ASSERT_EQ(runningName(), "PageMode");
     EXPECT_EQ(dynamic_cast<ZebScene*>(running())->getBuiltForVisibleRect(), runner().glView()->getVisibleRect());
+}
+
+TEST_F(ResizedWindow, AGameOnANarrowerWindowStaysWholeAndATouchOnItsBlackTileScores) {
+    page_next_gm = gm_race;
+    zeb_sceneReplace(PageMover::createScene(), true);
+    frames(7);
+    moverbase* board = runningPage<PageMover>()->getBoard();
+    ASSERT_NE(board, nullptr);
+    const engine::Rect builtFor = dynamic_cast<ZebScene*>(running())->getBuiltForVisibleRect();
+    runner().pressKey(engine::KeyCode::Space);
+    frames(2);
+    ASSERT_TRUE(board->running);
+
+    const Size narrower(540, 1260);  // 9:21, where the window's own frame shows 548 of 720 units
+    resize(narrower, 3);
+    // The game's 9:16 between bars above and below.
+    const engine::Rect region = renderer_->getFrameRegion();
+    EXPECT_EQ(region, engine::Rect(0, 150, 540, 960));
+    EXPECT_EQ(runner().glView()->getVisibleRect(), builtFor);
+    auto inside = [&](engine::Vec2 framePoint) {
+        return framePoint.x >= 0 && framePoint.x <= region.size.width && framePoint.y >= 0 &&
+               framePoint.y <= region.size.height;
+    };
+    line_type& row = board->rows[board->current_row];
+    for (int c = 0; c < board->columns; ++c) {
+        SCOPED_TRACE(c);
+        const engine::Sprite* tile = row.cells[std::size_t(c)].layer[0]->getSprite();
+        ASSERT_NE(tile, nullptr);
+        const Size size = tile->getContentSize();
+        for (engine::Vec2 corner : {engine::Vec2(0, 0), engine::Vec2(size.width, size.height)})
+            EXPECT_TRUE(inside(runner().glView()->convertDesignToView(tile->convertToWorldSpace(corner))))
+                << "a tile corner outside the frame";
+    }
+
+    // A click on the black tile, from the window through the host's mapping.
+    const engine::Sprite* black = row.blackCell()->layer[0]->getSprite();
+    const Size blackSize = black->getContentSize();
+    const engine::Vec2 onTile =
+        runner().glView()->convertDesignToView(black->convertToWorldSpace(engine::Vec2(blackSize.width / 2, blackSize.height / 2)));
+    const engine::Vec2 inWindow(onTile.x + region.origin.x, onTile.y + region.origin.y);
+    const engine::Vec2 at = engine::windowPointToFrame(*renderer_, inWindow, narrower);
+    const int score = board->score;
+    runner().tap(0, at.x, at.y);
+    frames(1);
+    EXPECT_EQ(board->score, score + 1);
+    EXPECT_FALSE(board->over);
+
+    // Leaving the game: the window's own shape and a page laid out for it.
+    board->pressBack();
+    frames(3);
+    ASSERT_EQ(runningName(), "PageMode");
+    EXPECT_EQ(renderer_->getFrameRegion(), engine::frameRegionForWindow(narrower));
+    EXPECT_EQ(dynamic_cast<ZebScene*>(running())->getBuiltForVisibleRect(), runner().glView()->getVisibleRect());
+    EXPECT_LT(runner().glView()->getVisibleRect().size.width, 600.0f);
 }
 
 }  // namespace
