@@ -149,6 +149,47 @@ TEST(ZebText, UrlFormKeepsTheSafeSetAndPercentEncodesUtf8) {
     EXPECT_EQ(zeb_gbkToUrl(bytes({'k', 0xD6, 0xD0, ' '})), "k%E4%B8%AD%20");
 }
 
+// Long texts of one kind of character, the widest kinds included, and a mix of all of them:
+// each converts as its pieces do, however far the result outgrows its first guess.
+TEST(ZebText, LongTextsConvertPieceByPiece) {
+    struct Piece {
+        std::wstring wide;
+        std::string utf8;
+        std::string url;
+        std::wstring decoded;  // what the UTF-8 form decodes to
+    };
+    const std::wstring pair = units({0xD83D, 0xDE00});
+    const std::vector<Piece> pieces = {
+        {L"a", "a", "a", L"a"},
+        {L" ", " ", "%20", L" "},
+        {units({0xE9}), bytes({0xC3, 0xA9}), "%C3%A9", units({0xE9})},
+        {units({0x4E2D}), bytes({0xE4, 0xB8, 0xAD}), "%E4%B8%AD", units({0x4E2D})},
+        {pair, bytes({0xF0, 0x9F, 0x98, 0x80}), "%F0%9F%98%80", pair},
+        {units({0x1F600}), bytes({0xF0, 0x9F, 0x98, 0x80}), "%F0%9F%98%80", pair},
+    };
+    Piece mix;
+    for (const Piece& piece : pieces) {
+        mix.wide += piece.wide;
+        mix.utf8 += piece.utf8;
+        mix.url += piece.url;
+        mix.decoded += piece.decoded;
+    }
+    std::vector<Piece> kinds = pieces;
+    kinds.push_back(mix);
+    for (const Piece& kind : kinds) {
+        Piece text;
+        for (int i = 0; i < 3000; ++i) {
+            text.wide += kind.wide;
+            text.utf8 += kind.utf8;
+            text.url += kind.url;
+            text.decoded += kind.decoded;
+        }
+        EXPECT_EQ(zeb_wcharToUtf8(text.wide), text.utf8) << kind.url;
+        EXPECT_EQ(zeb_wcharToUrl(text.wide), text.url) << kind.url;
+        EXPECT_EQ(zeb_utf8ToWchar(text.utf8), text.decoded) << kind.url;
+    }
+}
+
 TEST(ZebText, IsAsciiLooksUpToTheFirstZeroByte) {
     EXPECT_TRUE(zeb_isAscii(""));
     EXPECT_TRUE(zeb_isAscii("abc\x7F"));
