@@ -58,6 +58,37 @@ void BM_ParkourGenerate(benchmark::State& state) {
 }
 BENCHMARK(BM_ParkourGenerate)->Iterations(100)->Unit(benchmark::kMillisecond);
 
+// A demo's restarts: one generator and one obstacle set (on its pool), emptied and filled again
+// for every board, after ten boards of warm-up.
+void BM_ParkourRegenerate(benchmark::State& state) {
+    std::pmr::unsynchronized_pool_resource pool;
+    parkour_chess_set set(&pool);
+    parkou_chessboard board;
+    std::size_t next = 0;
+    auto make = [&] {
+        __kora__::h_rand_set_state(kSeeds[next++ % kSeeds.size()]);
+        set.clear();
+        board.makeGameData(set);
+    };
+    for (int i = 0; i < 10; ++i) make();
+    std::vector<double> ms;
+    long allocs = 0;
+    for (auto _ : state) {
+        const long before = allocations.load();
+        const auto t0 = std::chrono::steady_clock::now();
+        make();
+        const auto t1 = std::chrono::steady_clock::now();
+        allocs += allocations.load() - before;
+        ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        benchmark::DoNotOptimize(set);
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["worst_ms"] = ms.back();
+    state.counters["allocs_per_board"] = static_cast<double>(allocs) / static_cast<double>(ms.size());
+}
+BENCHMARK(BM_ParkourRegenerate)->Iterations(100)->Unit(benchmark::kMillisecond);
+
 void BM_ParkourRoute(benchmark::State& state) {
     double nodes = 0, blocks = 0, allocs = 0, boards = 0;
     std::size_t next = 0;
