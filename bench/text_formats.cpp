@@ -27,6 +27,13 @@ struct Sequence {
     }
 };
 
+// Runs `read` once per iteration; every run counts `inputBytes` read.
+template <typename Read>
+void measure(benchmark::State& state, std::size_t inputBytes, Read read) {
+    for (auto _ : state) benchmark::DoNotOptimize(read());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * inputBytes));
+}
+
 const std::wstring& mixedWide() {
     static const std::wstring text = [] {
         std::wstring wide;
@@ -49,20 +56,17 @@ const std::string& mixedUtf8() {
 }
 
 void BM_Utf8Encode(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(zeb_wcharToUtf8(mixedWide()));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * mixedUtf8().size()));
+    measure(state, mixedUtf8().size(), [&] { return zeb_wcharToUtf8(mixedWide()); });
 }
 BENCHMARK(BM_Utf8Encode);
 
 void BM_Utf8Decode(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(zeb_utf8ToWchar(mixedUtf8()));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * mixedUtf8().size()));
+    measure(state, mixedUtf8().size(), [&] { return zeb_utf8ToWchar(mixedUtf8()); });
 }
 BENCHMARK(BM_Utf8Decode);
 
 void BM_UrlEncode(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(zeb_wcharToUrl(mixedWide()));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * mixedUtf8().size()));
+    measure(state, mixedUtf8().size(), [&] { return zeb_wcharToUrl(mixedWide()); });
 }
 BENCHMARK(BM_UrlEncode);
 
@@ -77,8 +81,8 @@ void BM_IniParse(benchmark::State& state) {
         return ini;
     }();
     const engine::ByteBuffer bytes(text);
-    for (auto _ : state) benchmark::DoNotOptimize(zeb_iniParse(bytes, "bench.ini"));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    if (zeb_iniParse(bytes, "bench.ini").size() != 21) state.SkipWithError("the INI text does not parse");
+    measure(state, text.size(), [&] { return zeb_iniParse(bytes, "bench.ini"); });
 }
 BENCHMARK(BM_IniParse);
 
@@ -99,11 +103,11 @@ void BM_LayoutParse(benchmark::State& state) {
         }
         return layout;
     }();
-    for (auto _ : state) {
+    if (content::Layout check; !check.parse(text, "bench.txt")) state.SkipWithError("the layout does not parse");
+    measure(state, text.size(), [&] {
         content::Layout layout;
-        benchmark::DoNotOptimize(layout.parse(text, "bench.txt"));
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+        return layout.parse(text, "bench.txt");
+    });
 }
 BENCHMARK(BM_LayoutParse);
 
@@ -118,8 +122,7 @@ void BM_HeartbeatReply(benchmark::State& state) {
         }
         return reply;
     }();
-    for (auto _ : state) benchmark::DoNotOptimize(ZebHttpClientImpl::parseReply(text));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    measure(state, text.size(), [&] { return ZebHttpClientImpl::parseReply(text); });
 }
 BENCHMARK(BM_HeartbeatReply);
 
@@ -130,8 +133,7 @@ void BM_Base64DecodeRecord(benchmark::State& state) {
         for (char& c : record) c = static_cast<char>(random.next(256));
         return zeb_base64EncodePlain(record.data(), record.size());
     }();
-    for (auto _ : state) benchmark::DoNotOptimize(zeb_base64DecodePlain(text));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    measure(state, text.size(), [&] { return zeb_base64DecodePlain(text); });
 }
 BENCHMARK(BM_Base64DecodeRecord);
 
