@@ -18,9 +18,18 @@ namespace {
 
 constexpr wchar_t kQuestion = L'?';
 
+// Looks at eight bytes at a time: their high bits are gathered and tested once at the end.
 bool allAscii(const std::string& text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const char* at = text.data();
+    std::size_t left = text.size();
+    std::uint64_t high = 0;
+    for (; left >= 8; at += 8, left -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        high |= word;
+    }
+    for (; left > 0; ++at, --left) high |= static_cast<unsigned char>(*at);
+    return (high & 0x8080808080808080u) == 0;
 }
 
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }

@@ -136,6 +136,14 @@ TEST(ZebText, NarrowConversionsCopyAsciiAndConvertTheRest) {
     EXPECT_EQ(zeb_utf8ToGbk(ascii), ascii);
     // A zero byte does not stop the conversion of the bytes after it.
     EXPECT_EQ(zeb_gbkToUtf8(std::string("a\0", 2) + gbk), std::string("a\0", 2) + utf8);
+    // One GBK character anywhere in a longer text, at the start and end of every eight-byte step
+    // and in the bytes after the last one, is converted; the ASCII around it is kept.
+    const std::string ascii19(19, 'x');
+    for (std::size_t at = 0; at <= ascii19.size(); ++at) {
+        const std::string text = ascii19.substr(0, at) + gbk + ascii19.substr(at);
+        EXPECT_EQ(zeb_gbkToUtf8(text), ascii19.substr(0, at) + utf8 + ascii19.substr(at)) << at;
+        EXPECT_EQ(zeb_utf8ToGbk(ascii19.substr(0, at) + utf8 + ascii19.substr(at)), text) << at;
+    }
 }
 
 TEST(ZebText, UrlFormKeepsTheSafeSetAndPercentEncodesUtf8) {
