@@ -1,5 +1,5 @@
-// The --input script reader on hostile text: it accepts only whole touches, keys and wheel turns
-// with numbers in range, names the line of the first wrong one, and what it accepts reads back
+// The --input script reader on hostile text: it accepts only whole touches, keys, wheel turns and
+// window sizes with numbers in range, names the line of the first wrong one, and what it accepts reads back
 // the same when written out again.
 #include <cmath>
 #include <cstddef>
@@ -23,6 +23,7 @@ const char* kindName(ScriptedTouch::Kind kind) {
         case ScriptedTouch::Kind::Up: return "up";
         case ScriptedTouch::Kind::Key: return "key";
         case ScriptedTouch::Kind::Wheel: return "wheel";
+        case ScriptedTouch::Kind::Size: return "size";
     }
     std::abort();
 }
@@ -54,7 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (t.kind == ScriptedTouch::Kind::Wheel)
             std::snprintf(line, sizeof line, "%ld wheel %.9g %.9g\n", t.frame, static_cast<double>(t.x),
                           static_cast<double>(t.y));
-        else
+        else if (t.kind == ScriptedTouch::Kind::Size) {
+            if (t.x < 1 || t.x > 16384 || t.y < 1 || t.y > 16384 || t.x != std::floor(t.x) || t.y != std::floor(t.y))
+                std::abort();
+            std::snprintf(line, sizeof line, "%ld size %d %d\n", t.frame, static_cast<int>(t.x), static_cast<int>(t.y));
+        } else
             std::snprintf(line, sizeof line, "%ld %s %d %.9g %.9g\n", t.frame, kindName(t.kind), t.id,
                           static_cast<double>(t.x), static_cast<double>(t.y));
         written += line;

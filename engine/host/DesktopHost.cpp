@@ -333,6 +333,11 @@ int DesktopHost::run() {
                 sendKey(t.key, true);
                 sendKey(t.key, false);
             } else if (t.kind == ScriptedTouch::Kind::Wheel) sendWheel(t.x, t.y);
+            else if (t.kind == ScriptedTouch::Kind::Size) {
+                // As a player's drag ends: the window's new size, then what its size event does.
+                SDL_SetWindowSize(window, int(t.x), int(t.y));
+                fitFrameToWindow(*renderer, *view);
+            }
             else if (t.kind == ScriptedTouch::Kind::Down) touches.begin(t.id, t.x, t.y);
             else if (t.kind == ScriptedTouch::Kind::Move) touches.move(t.id, t.x, t.y);
             else touches.end(t.id, t.x, t.y);

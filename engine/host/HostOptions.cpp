@@ -37,7 +37,8 @@ const char* HostOptions::usage() {
            "  --input FILE          scripted input, one event a line: FRAME down|move|up ID X Y (touches,\n"
            "                        view pixels) or FRAME key NAME (escape, space, enter, backspace,\n"
            "                        left, right, up, down, semicolon, 0-9, a-z) or FRAME wheel DX DY\n"
-           "                        (mouse wheel notches: right, away from you)\n"
+           "                        (mouse wheel notches: right, away from you) or FRAME size W H\n"
+           "                        (the window resized to W x H pixels)\n"
            "  --size WxH            window size in pixels (the game takes its largest centred\n"
            "                        region between 3:4 and 9:21, with bars beside it)\n"
            "  --data-dir DIR        where the settings store and saved files live\n"
@@ -186,6 +187,23 @@ bool parseTouchScript(const std::string& text, std::vector<ScriptedTouch>& out, 
             out.push_back(w);
             continue;
         }
+        if (kind == "size") {
+            ScriptedTouch r;
+            r.kind = ScriptedTouch::Kind::Size;
+            long frameNumber = 0, width = 0, height = 0;
+            fields >> x >> y;
+            if (y.empty() || (fields >> extra) || !wholeNumber(frame.c_str(), 0, 100'000'000, frameNumber) ||
+                !wholeNumber(x.c_str(), 1, 16384, width) || !wholeNumber(y.c_str(), 1, 16384, height)) {
+                error = "line " + std::to_string(number) + ": \"" + line +
+                        "\" is not \"FRAME size W H\" (a whole FRAME; whole W and H from 1 to 16384 pixels)";
+                return false;
+            }
+            r.frame = frameNumber;
+            r.x = float(width);
+            r.y = float(height);
+            out.push_back(r);
+            continue;
+        }
         fields >> id >> x >> y;
         bool complete = !y.empty() && !(fields >> extra);
         ScriptedTouch t;
@@ -200,8 +218,8 @@ bool parseTouchScript(const std::string& text, std::vector<ScriptedTouch>& out, 
         }
         if (!ok) {
             error = "line " + std::to_string(number) + ": \"" + line +
-                    "\" is not \"FRAME down|move|up ID X Y\" (whole FRAME and ID, numbers X and Y), \"FRAME key NAME\" or "
-                    "\"FRAME wheel DX DY\"";
+                    "\" is not \"FRAME down|move|up ID X Y\" (whole FRAME and ID, numbers X and Y), \"FRAME key NAME\", "
+                    "\"FRAME wheel DX DY\" or \"FRAME size W H\"";
             return false;
         }
         t.frame = frameNumber;

@@ -36,13 +36,14 @@ struct HostOptions {
 
 /// One scripted event, delivered before that frame: a touch "FRAME down|move|up ID X Y" (view
 /// pixels), a key pressed and released "FRAME key NAME" (names as engine::keyName writes them),
-/// or the mouse wheel turned "FRAME wheel DX DY" (notches in x and y, see engine::EventMouse).
+/// the mouse wheel turned "FRAME wheel DX DY" (notches in x and y, see engine::EventMouse), or
+/// the window resized "FRAME size W H" (pixels, as a player drags it to).
 struct ScriptedTouch {
-    enum class Kind { Down, Move, Up, Key, Wheel };
+    enum class Kind { Down, Move, Up, Key, Wheel, Size };
     long frame = 0;
     Kind kind = Kind::Down;
     int id = 0;
-    float x = 0, y = 0;  // view pixels, or the wheel's notches
+    float x = 0, y = 0;  // view pixels, the wheel's notches, or the window's width and height
     KeyCode key = KeyCode::None;
 };
 

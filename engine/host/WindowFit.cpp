@@ -8,20 +8,24 @@
 
 namespace engine {
 
-Rect frameRegionForWindow(Size windowPixels) {
+Rect frameRegionForWindow(Size windowPixels, float keptShape) {
     const float ww = std::floor(windowPixels.width), wh = std::floor(windowPixels.height);
     if (ww <= 0 || wh <= 0) return Rect(0, 0, std::max(ww, 0.0f), std::max(wh, 0.0f));
+    // Without a kept shape, any shape between the tallest and the widest fills the window.
+    const bool kept = keptShape > 0 && std::isfinite(keptShape);
+    const float widest = kept ? std::clamp(keptShape, kTallestFrameShape, kWidestFrameShape) : kWidestFrameShape;
+    const float tallest = kept ? widest : kTallestFrameShape;
     float w = ww, h = wh;
-    if (ww > wh * kWidestFrameShape) {
-        w = std::max(1.0f, std::round(wh * kWidestFrameShape));  // bars left and right
-    } else if (ww < wh * kTallestFrameShape) {
-        h = std::max(1.0f, std::round(ww / kTallestFrameShape));  // bars above and below
+    if (ww > wh * widest) {
+        w = std::max(1.0f, std::round(wh * widest));  // bars left and right
+    } else if (ww < wh * tallest) {
+        h = std::max(1.0f, std::round(ww / tallest));  // bars above and below
     }
     return Rect(std::floor((ww - w) / 2), std::floor((wh - h) / 2), w, h);
 }
 
 void fitFrameToWindow(Renderer& renderer, GLView& view) {
-    renderer.setFrameRegion(frameRegionForWindow(renderer.getWindowPixelSize()));
+    renderer.setFrameRegion(frameRegionForWindow(renderer.getWindowPixelSize(), view.getKeptFrameShape()));
     view.setFrameSize(renderer.getOutputSize());
 }
 

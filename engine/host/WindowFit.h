@@ -16,11 +16,14 @@ inline constexpr float kWidestFrameShape = 3.0f / 4.0f;
 inline constexpr float kTallestFrameShape = 9.0f / 21.0f;
 
 /// The frame's place in a window of `windowPixels`, in whole pixels from its top-left corner.
-Rect frameRegionForWindow(Size windowPixels);
+/// With a `keptShape` (width ÷ height, above 0) the frame is the largest centred region of that
+/// shape instead (a shape beyond the widest or the tallest is taken as that one).
+Rect frameRegionForWindow(Size windowPixels, float keptShape = 0);
 
-/// Puts the renderer's frame in its region of the window as it is now and gives the GL view that
-/// frame size, so the fill policy, visible area and viewport follow (as at start-up). Called at
-/// start and after every resize.
+/// Puts the renderer's frame in its region of the window as it is now (of the view's kept frame
+/// shape, when it has one) and gives the GL view that frame size, so the fill policy, visible area
+/// and viewport follow (as at start-up). Called at start, after every resize and when the kept
+/// shape changes.
 void fitFrameToWindow(Renderer& renderer, GLView& view);
 
 /// A point of the window (screen points from its top-left corner, as mouse events give them) in

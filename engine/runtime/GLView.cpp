@@ -33,6 +33,10 @@ void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy
     updateMapping();
 }
 
+void GLView::setKeptFrameShape(float widthOverHeight) {
+    keptFrameShape_ = std::isfinite(widthOverHeight) && widthOverHeight > 0 ? widthOverHeight : 0;
+}
+
 void GLView::setDpi(float dpi) {
     if (!(dpi > 0)) {
         logLine("GLView: dpi %g refused", dpi);

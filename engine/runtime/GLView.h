@@ -65,6 +65,13 @@ public:
     /// A point in design units (y up) on the frame (pixels, y down).
     Vec2 convertDesignToView(Vec2 design) const;
 
+    /// The shape (width ÷ height) the frame is to keep whatever shape the window takes: the
+    /// host then fits a frame of that shape into the window, with bars around it (see
+    /// fitFrameToWindow). 0, the default, leaves the shape to the window; a negative or
+    /// non-finite shape counts as 0.
+    void setKeptFrameShape(float widthOverHeight);
+    float getKeptFrameShape() const { return keptFrameShape_; }
+
     /// Screen dots per inch (default 160).
     float getDpi() const { return dpi_; }
     void setDpi(float dpi);
@@ -83,6 +90,7 @@ private:
     float scaleY_ = 1;
     Rect viewport_;
     float dpi_ = 160;
+    float keptFrameShape_ = 0;
 };
 
 }  // namespace engine

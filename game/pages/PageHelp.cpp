@@ -93,6 +93,12 @@ bool PageHelp::init() {
 
 void PageHelp::update(float) { showPagesInView(); }
 
+void PageHelp::onEnter() {
+    engine::Layer::onEnter();
+    for (int k = 0; k < kPageCount; ++k)
+        if (paused_[k]) setDemoPaused(k, true);
+}
+
 void PageHelp::showPagesInView() {
     // Pages out of the view are not drawn (their demos play on all the same): eleven boards
     // would otherwise all be drawn, clipped away, every frame.
@@ -153,7 +159,20 @@ void PageHelp::pauseNotPosAndresunPos(int page) {
     }
 }
 
+void PageHelp::handOverTo(PageHelp& copy) const {
+    if (!pager_ || !copy.pager_) return;
+    const int page = isGliding() ? heading_ : pager_->getPageCurrent();
+    if (page != copy.pager_->getPageCurrent()) copy.pager_->setCurrentPage(page);
+    copy.heading_ = page;
+    for (int k = 0; k < kPageCount; ++k) {
+        if (copy.paused_[k] != paused_[k]) copy.setDemoPaused(k, paused_[k]);
+        copy.running_[k] = running_[k];
+    }
+    copy.showPagesInView();
+}
+
 void PageHelp::setDemoPaused(int page, bool paused) {
+    paused_[page] = paused;
     engine::Node* demo = demos_[page].as<engine::Node>();
     if (!demo) return;
     auto pause = [paused](engine::Node* node) {

@@ -29,6 +29,8 @@ public:
     bool init() override;
     /// Shows only the pages in the view.
     void update(float dt) override;
+    /// Entering resumes every node: the demos the pager paused are paused again.
+    void onEnter() override;
 
     /// Both run pauseNotPosAndresunPos(page).
     void didScrollToPage(ZebPageView* view, int page) override;
@@ -38,6 +40,9 @@ public:
 
     /// The scene the page is in.
     ZebScene* getZebScene() const;
+    /// Gives `copy` (the same page rebuilt for another visible area) the card this page shows or
+    /// glides to, and the demos running and paused as they are here.
+    void handOverTo(PageHelp& copy) const;
 
     /// Turns `step` pages on (negative: back) as a swipe does: the pager glides there in 0.5 s
     /// with both delegate calls. Counts from the page the pager is heading for, so two quick
@@ -72,6 +77,7 @@ private:
     bool isGliding() const;
 
     std::array<bool, kPageCount> running_{};
+    std::array<bool, kPageCount> paused_{};  // demos the pager has paused (the rest play)
     std::array<__kora__::hSaveRef, kPageCount> demos_;
     std::array<engine::Rect, kPageCount> demoAreas_{};
     __kora__::hSaveRef attract_;

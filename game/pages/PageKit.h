@@ -21,8 +21,17 @@ constexpr int kOverBackTag = 407;
 constexpr int kOverlayBackTag = 301;
 constexpr int kOverlayStartTag = 909;
 
+/// The page layer of `scene` (its first child), as Page; null otherwise.
+template <class Page>
+Page* page_of(const ZebScene& scene) {
+    const auto& children = scene.getChildren();
+    return children.empty() ? nullptr : dynamic_cast<Page*>(children.front());
+}
+
 /// The page factory: checks the framework version, makes the scene named `name` whose clone
 /// callback is `factory`, adds a new `Page` sized to the window and only then runs its init().
+/// A page with `void handOverTo(Page& copy) const` passes its state on with it when the scene is
+/// rebuilt for a new visible area.
 template <class Page>
 ZebScene* page_createScene(const char* name, ZebScene* (*factory)()) {
     zeb_checkVersion(ZEB_VERSION_MAJOR, ZEB_VERSION_MINOR);
@@ -30,6 +39,13 @@ ZebScene* page_createScene(const char* name, ZebScene* (*factory)()) {
     if (!scene) return nullptr;
     scene->setSceneName(name);
     scene->setCloneCallback(factory);
+    if constexpr (requires(const Page& from, Page& to) { from.handOverTo(to); }) {
+        scene->setHandOverCallback([](const ZebScene& from, ZebScene& to) {
+            const Page* old = page_of<Page>(from);
+            Page* fresh = page_of<Page>(to);
+            if (old && fresh) old->handOverTo(*fresh);
+        });
+    }
     Page* page = new Page();
     page->setContentSize(engine::SceneRunner::instance().getWinSize());
     scene->addChild(page);

@@ -87,8 +87,17 @@ bool PageMode::onKey(engine::KeyCode key) {
         next = _focus < 11 ? _focus + 2 : _focus;
     }
     if (next == _focus) return false;
-    if (ZebMenu* old = button(_focus)) old->getItem()->unselected();
-    _focus = next;
-    if (ZebMenu* focused = button(_focus)) focused->getItem()->selected();
+    setFocus(next);
     return true;
+}
+
+void PageMode::setFocus(int tag) {
+    auto button = [this](int t) { return _buttons ? dynamic_cast<ZebMenu*>(_buttons->getChildByTag(t)) : nullptr; };
+    if (ZebMenu* old = button(_focus)) old->getItem()->unselected();
+    _focus = tag;
+    if (ZebMenu* focused = button(_focus)) focused->getItem()->selected();
+}
+
+void PageMode::handOverTo(PageMode& copy) const {
+    if (_focus != copy._focus) copy.setFocus(_focus);
 }

@@ -20,10 +20,14 @@ public:
 
     /// The button the arrow keys have put in focus (tag 1 to 12), 0 before the first arrow.
     int getFocus() const { return _focus; }
+    /// Gives `copy` (the same page rebuilt for another visible area) the button in focus.
+    void handOverTo(PageMode& copy) const;
 
 private:
     // Desktop keys: back, the sound switch, arrows to choose a button, Space or Enter to press it.
     bool onKey(engine::KeyCode key);
+    // Moves the focus to the button tagged `tag` (0: none), showing it pressed.
+    void setFocus(int tag);
 
     moverbase* _demo = nullptr;           // the attract demo, owned by the node tree
     engine::Layer* _buttons = nullptr;    // the container of the twelve buttons

@@ -371,6 +371,9 @@ public:
     __kora__::hSaveRef tap_hint;      // the "Tap" label, made once and shown at every start
     __kora__::hSaveRef tap_hint_run;  // its blinking loop
     moverbase* overlay_preview = nullptr;
+    // The start overlay's preview once the game has started, while it waits to be removed: it
+    // still names this board as its game, so each of the two forgets the other when it goes.
+    moverbase* released_preview = nullptr;
     engine::Node* duel_preview_view = nullptr;
 
     // Auto play

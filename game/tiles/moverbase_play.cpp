@@ -57,6 +57,7 @@ moverbase::~moverbase() {
     // The preview is a child of this board and goes after it: it must not reach back into a board
     // that is already being torn down.
     if (overlay_preview && overlay_preview->parent_game == this) overlay_preview->parent_game = nullptr;
+    if (released_preview && released_preview->parent_game == this) released_preview->parent_game = nullptr;
     if (tile_layer) u_clear();
     if (own_scheduler) {
         if (global_scheduler) global_scheduler->unscheduleAllForTarget(own_scheduler);
@@ -73,6 +74,7 @@ moverbase::~moverbase() {
     if (tile_layer_held && tile_layer) tile_layer->release();
     if (opponent && opponent->opponent == this) opponent->opponent = nullptr;
     if (parent_game && parent_game->overlay_preview == this) parent_game->overlay_preview = nullptr;
+    if (parent_game && parent_game->released_preview == this) parent_game->released_preview = nullptr;
 }
 
 void moverbase::createClock() {

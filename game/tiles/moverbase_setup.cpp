@@ -378,6 +378,7 @@ void moverbase::startGame() {
     overlay_layer = nullptr;  // it goes in the next update
     if (duel_preview_view && duel_preview_view->getParent()) __kora__::hSNode::getInstance()->remover_node(duel_preview_view);
     duel_preview_view = nullptr;
+    if (overlay_preview) released_preview = overlay_preview;
     overlay_preview = nullptr;
     if (mode == gm_duel && opponent && !opponent->running) opponent->startGame();
 }

@@ -1,5 +1,5 @@
-// The desktop program as a whole: the sample headless with a screenshot, scripted touches, and
-// the answers to wrong options, bad scripts and a missing display.
+// The desktop program as a whole: the sample headless with a screenshot, scripted touches and
+// window sizes, and the answers to wrong options, bad scripts and a missing display.
 
 #include <gtest/gtest.h>
 
@@ -125,6 +125,32 @@ TEST_F(ProgramTest, NoDisplayWithoutHeadlessSaysSo) {
 // A player opens the help pages from the title page, turns through all eleven with the arrow keys
 // and the wheel, and leaves with Escape: each screenshot shows the card of its mode (its heading
 // in the mode's colour), the last one the title page again.
+TEST_F(ProgramTest, AGameKeepsItsShapeOnANarrowerWindowUntilItIsLeft) {
+    // The game's start overlay, the window made 9:21 at frame 150, Escape back to the mode page.
+    std::ofstream(dir + "narrow.txt") << "150 size 540 1260\n300 key escape\n";
+    Result r = run("--headless --mode gm_timed --frames 400 --input " + dir + "narrow.txt --screenshot 260:" + dir +
+                   "game.png --screenshot 390:" + dir + "left.png --data-dir " + dir + "data");
+    ASSERT_EQ(r.status, 0) << r.output;
+    // Whether row `y` of `file` is black from end to end (a bar).
+    auto blackRow = [](const std::string& file, int y) {
+        engine::RefPtr<engine::Image> image(engine::Image::create());
+        if (!image->initWithImageFile(file)) return false;
+        EXPECT_EQ(image->getWidth(), 540);
+        EXPECT_EQ(image->getHeight(), 1260);
+        for (int x = 0; x < image->getWidth(); ++x)
+            if ((image->pixelAt(x, y) & 0xFFFFFF) != 0) return false;
+        return true;
+    };
+    // The game's 9:16 is 540 x 960 between bars of 150 rows.
+    EXPECT_TRUE(blackRow(dir + "game.png", 10));
+    EXPECT_TRUE(blackRow(dir + "game.png", 1249));
+    EXPECT_FALSE(blackRow(dir + "game.png", 160));
+    EXPECT_FALSE(blackRow(dir + "game.png", 1100));
+    // The mode page fills the whole window.
+    EXPECT_FALSE(blackRow(dir + "left.png", 10));
+    EXPECT_FALSE(blackRow(dir + "left.png", 1249));
+}
+
 TEST_F(ProgramTest, HelpPagesTurnByKeysAndWheelAndEscapeLeaves) {
     char name[16];
     std::uint32_t heading[11];

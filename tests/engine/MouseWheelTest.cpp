@@ -1,8 +1,9 @@
 // The mouse wheel: delivery in the dispatch order with its stop, listeners of nodes off stage,
-// queued turns among touches, and wheel lines in input scripts.
+// queued turns among touches, and wheel lines in input scripts (and the size lines beside them).
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,17 @@ TEST_F(MouseWheel, QueuedTurnsKeepTheirPlaceAmongTouches) {
     EXPECT_EQ(journal, (Journal{"wheel 0,1", "touch", "wheel 0,-1"}));
 }
 
+// Each one-line script of `bad` is refused with its line named and the form it should have.
+void expectRefused(std::initializer_list<const char*> bad, const char* form) {
+    std::vector<engine::ScriptedTouch> events;
+    std::string error;
+    for (const char* script : bad) {
+        EXPECT_FALSE(engine::parseTouchScript(script, events, error)) << script;
+        EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+        EXPECT_NE(error.find(form), std::string::npos) << error;
+    }
+}
+
 TEST(InputScript, WheelLinesAndTheirErrors) {
     std::vector<engine::ScriptedTouch> events;
     std::string error;
@@ -83,11 +95,22 @@ TEST(InputScript, WheelLinesAndTheirErrors) {
     EXPECT_EQ(events[0].frame, 3);
     EXPECT_EQ(events[0].y, -1);
     EXPECT_EQ(events[2].x, 1.5f);
-    for (const char* bad : {"1 wheel\n", "1 wheel 1\n", "1 wheel 1 2 3\n", "1 wheel nan 0\n", "x wheel 0 1\n", "1 wheel 0 1e99\n"}) {
-        EXPECT_FALSE(engine::parseTouchScript(bad, events, error)) << bad;
-        EXPECT_NE(error.find("line 1"), std::string::npos) << error;
-        EXPECT_NE(error.find("FRAME wheel DX DY"), std::string::npos) << error;
-    }
+    expectRefused({"1 wheel\n", "1 wheel 1\n", "1 wheel 1 2 3\n", "1 wheel nan 0\n", "x wheel 0 1\n", "1 wheel 0 1e99\n"},
+                  "FRAME wheel DX DY");
+}
+
+TEST(InputScript, SizeLinesAndTheirErrors) {
+    std::vector<engine::ScriptedTouch> events;
+    std::string error;
+    ASSERT_TRUE(engine::parseTouchScript("3 size 540 1260\n4 down 0 1 2\n", events, error)) << error;
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, engine::ScriptedTouch::Kind::Size);
+    EXPECT_EQ(events[0].frame, 3);
+    EXPECT_EQ(events[0].x, 540);
+    EXPECT_EQ(events[0].y, 1260);
+    expectRefused({"1 size\n", "1 size 540\n", "1 size 540 1260 1\n", "1 size 0 1260\n", "1 size 540.5 1260\n",
+                   "1 size 540 99999\n", "1 size -5 10\n"},
+                  "FRAME size W H");
 }
 
 }  // namespace

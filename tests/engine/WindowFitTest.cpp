@@ -35,6 +35,26 @@ TEST(WindowFit, FrameIsTheLargestCentredRegionBetweenThreeByFourAndNineByTwentyO
     }
 }
 
+TEST(WindowFit, AKeptShapeIsFittedIntoTheWindowWithBarsAround) {
+    constexpr float k9by16 = 9.0f / 16.0f;
+    struct Case {
+        const char* what;
+        Size window;
+        float shape;
+        Rect frame;
+    };
+    const Case cases[] = {
+        {"the window has the shape", {720, 1280}, k9by16, {0, 0, 720, 1280}},
+        {"a narrower window: bars above and below", {540, 1260}, k9by16, {0, 150, 540, 960}},
+        {"a wider window: bars left and right", {600, 800}, k9by16, {75, 0, 450, 800}},
+        {"landscape", {1280, 720}, k9by16, {437, 0, 405, 720}},
+        {"a shape wider than 3:4 is taken as 3:4", {1000, 1000}, 1.0f, {125, 0, 750, 1000}},
+        {"a shape taller than 9:21 is taken as 9:21", {900, 2400}, 0.2f, {0, 150, 900, 2100}},
+        {"no kept shape: the window's own", {540, 1260}, 0, {0, 0, 540, 1260}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(frameRegionForWindow(c.window, c.shape), c.frame) << c.what;
+}
+
 class WindowResize : public test_support::RenderFixture {
 protected:
     // A scene drawn from design units only: a frame of four bands and a centre square, so the

@@ -1,5 +1,7 @@
 #include "zeb/scene/ZebScene.h"
 
+#include "engine/host/WindowFit.h"
+#include "engine/render/Renderer.h"
 #include "engine/runtime/GLView.h"
 #include "engine/runtime/SceneRunner.h"
 #include "engine/scene/PageTurnTransition.h"
@@ -271,22 +273,44 @@ void pauseTree(engine::Node* node) {
     for (engine::Node* child : node->getChildren()) pauseTree(child);
 }
 
+// The shape (width ÷ height) of an area, 0 for an empty one.
+float shapeOf(const engine::Rect& area) {
+    return area.size.width > 0 && area.size.height > 0 ? area.size.width / area.size.height : 0;
+}
+
+// Has the frame keep `shape` (0: the window's own) and, when that changes, refits it to the window
+// at once, so the frame drawn next has it.
+void keepFrameShape(float shape) {
+    engine::GLView* view = runner().getGLView();
+    if (!view || view->getKeptFrameShape() == shape) return;
+    view->setKeptFrameShape(shape);
+    if (engine::Renderer* renderer = runner().getRenderer()) engine::fitFrameToWindow(*renderer, *view);
+}
+
 void rebuildForVisibleArea() {
     Follow& state = follow();
+    const bool windowChanged = !(visibleRect() == state.seen);
+    auto* running = dynamic_cast<ZebScene*>(runner().getRunningScene());
+    // A kept page goes on in the shape it was laid out for, fitted into the window whatever its
+    // shape, so all of it shows and touches land where it draws; any other page lets the window
+    // decide. A transition or a pending switch leaves the frame as it is.
+    if (running && !runner().getNextScene())
+        keepFrameShape(running->isKeptOnResize() ? shapeOf(running->getBuiltForVisibleRect()) : 0);
     const engine::Rect now = visibleRect();
     if (!(now == state.seen)) {
-        // A new area this frame: a drag may still be going on.
         state.seen = now;
         state.waiting = true;
-        return;
     }
+    // A new area from the window: a drag may still be going on. One that comes from letting go of
+    // a kept shape in a window that did not change is settled already.
+    if (windowChanged) return;
     if (!state.waiting || runner().getNextScene()) return;
-    auto* running = dynamic_cast<ZebScene*>(runner().getRunningScene());
     if (!running) return;  // a transition: wait for the scene it brings
     state.waiting = false;
     if (running->getBuiltForVisibleRect() == now || running->isKeptOnResize() || !running->getCloneCallback()) return;
     ZebScene* fresh = running->cloneScene();
     if (!fresh) return;
+    running->handOverTo(*fresh);
     pauseTree(running);
     zeb_sceneReplace(fresh, true);
 }

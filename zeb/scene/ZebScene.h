@@ -13,7 +13,9 @@
 //
 // When the visible area changes (a resized window), the running page is rebuilt through its clone
 // callback once the size has settled, so that it looks as it would after a fresh start at the new
-// size; a scene marked kept on resize (a game in play) goes on as it is. See
+// size; its hand-over callback first passes on what the player was doing (the card showing, the
+// button in focus) to the copy. A scene marked kept on resize (a game in play) goes on as it is,
+// whole: while it runs, the frame keeps the shape it was built for, fitted into the window. See
 // zeb_sceneFollowVisibleArea.
 //
 // Stack levels: the scene runner's stack is bottom first; level n keeps the n lowest scenes, level
@@ -47,6 +49,8 @@ public:
         TRANSITION_PAGE_BACKWARD = 6,   ///< popped: page turn forwards
     };
     using CloneCallback = std::function<ZebScene*()>;
+    /// Passes on the state a player expects to find again from `from` to its fresh copy `to`.
+    using HandOverCallback = std::function<void(const ZebScene& from, ZebScene& to)>;
 
     /// A new scene of the design size, named "<null>", transition 0; autoreleased, or null.
     static ZebScene* create();
@@ -64,6 +68,13 @@ public:
 
     void setCloneCallback(CloneCallback callback) { cloneCallback_ = std::move(callback); }
     CloneCallback getCloneCallback() const { return cloneCallback_; }
+    /// Run with the fresh copy when the scene is rebuilt for a new visible area, before the copy
+    /// comes in (none by default: the copy starts as a fresh page does).
+    void setHandOverCallback(HandOverCallback callback) { handOverCallback_ = std::move(callback); }
+    /// Passes the scene's state on to `copy` through the hand-over callback, if there is one.
+    void handOverTo(ZebScene& copy) const {
+        if (handOverCallback_) handOverCallback_(*this, copy);
+    }
     void setTransition(TRANSITION transition) { transition_ = transition; }
     TRANSITION getTransition() const { return transition_; }
 
@@ -85,6 +96,7 @@ private:
     std::string creationFile_;
     int creationLine_ = 0;
     CloneCallback cloneCallback_;
+    HandOverCallback handOverCallback_;
     std::string sceneName_ = "<null>";
     TRANSITION transition_ = TRANSITION_NONE;
     bool keptOnResize_ = false;
@@ -146,9 +158,15 @@ std::string zeb_sceneGetSceneStackString();
 // looks at the GL view's visible area at the start of every frame; on the first frame that brings
 // no new area after a change, the running ZebScene, when it was built for another area, has a
 // clone callback and is not kept on resize, is replaced (plainly, keeping its transition code) by a
-// fresh copy. The outgoing page's nodes are paused for the frame it still draws, so it does no
+// fresh copy that it has handed its state over to. The outgoing page's nodes are paused for the frame it still draws, so it does no
 // more work once its copy exists. While a transition runs or a scene switch is pending, the
 // rebuild waits for the scene that comes to run.
+//
+// While a scene kept on resize runs, the GL view's kept frame shape is that of the area the scene
+// was built for, and the frame is refitted to the window at once: the page shows whole between
+// bars, and touches map onto it through the frame as ever. The first other ZebScene to run lets
+// go of the shape; the window's own area then applies and that scene is rebuilt for it in the
+// same frame (the window did not change, so there is no drag to wait for).
 
 // Installs the hook once per process (zeb_init calls it); later calls do nothing.
 void zeb_sceneFollowVisibleArea();
