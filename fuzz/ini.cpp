@@ -6,8 +6,12 @@
 #include "zeb/platform/ZebIni.h"
 #include "zeb/zebos/desktop/ZebOsDesktop.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     zeb_osSetLogHook([](const std::string&) {});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     zeb_osClearRecordedMsgBoxes();
     const ZebIniSections sections = zeb_iniParse(engine::ByteBuffer(data, size), "fuzz.ini");
     const bool failed = sections.empty();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -21,20 +22,29 @@ bool splitWords(const std::string& line, std::vector<std::string>& words) {
     words.clear();
     std::string word;
     bool inQuotes = false, any = false;
-    for (char c : line) {
+    std::size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
         if (c == '"') {
             inQuotes = !inQuotes;
             any = true;
+            ++i;
         } else if (!inQuotes && (c == ' ' || c == '\t')) {
-            if (any) words.push_back(word);
+            if (any) words.push_back(std::move(word));
             word.clear();
             any = false;
+            ++i;
         } else {
-            word += c;
+            // The run of characters up to the next quote (or, outside quotes, the next blank)
+            // joins the word at once.
+            std::size_t end = line.find_first_of(inQuotes ? "\"" : "\" \t", i);
+            if (end == std::string::npos) end = line.size();
+            word.append(line, i, end - i);
             any = true;
+            i = end;
         }
     }
-    if (any) words.push_back(word);
+    if (any) words.push_back(std::move(word));
     return !inQuotes;
 }
 
@@ -79,6 +89,7 @@ bool Layout::parse(const std::string& text, const std::string& source) {
     int number = 0, startLine = 0;
     bool ok = true;
     std::set<std::string> names;
+    std::vector<std::string> words;
     auto fail = [&](const std::string& why) {
         std::fprintf(messages, "%s:%d: %s\n", source.c_str(), startLine, why.c_str());
         ok = false;
@@ -98,7 +109,6 @@ bool Layout::parse(const std::string& text, const std::string& source) {
         // Whole-line comments only, so colours like #RRGGBB need no escaping.
         size_t first = current.find_first_not_of(" \t");
         if (first == std::string::npos || current[first] == '#') continue;
-        std::vector<std::string> words;
         if (!splitWords(current, words)) {
             fail("unclosed quote");
             continue;
@@ -124,14 +134,14 @@ bool Layout::parse(const std::string& text, const std::string& source) {
                 fail("sheet needs one name ending in .plist");
                 continue;
             }
-            sheets.push_back({words[1], {}});
+            sheets.push_back({std::move(words[1]), {}});
         } else if (head == "page") {
             if (words.size() < 3) {
                 fail("page needs a name, a background and pieces");
                 continue;
             }
-            PagePreview page{words[1], words[2], {words.begin() + 3, words.end()}};
-            pages.push_back(page);
+            pages.push_back({std::move(words[1]), std::move(words[2]),
+                             {std::make_move_iterator(words.begin() + 3), std::make_move_iterator(words.end())}});
         } else if (head.size() > 5 && head.substr(head.size() - 5) == ".png1") {
             if (sheets.empty()) {
                 fail("a piece before the first sheet");
@@ -159,7 +169,7 @@ bool Layout::parse(const std::string& text, const std::string& source) {
                 fail("piece " + p.name + " is described twice");
                 continue;
             }
-            sheets.back().pieces.push_back(p);
+            sheets.back().pieces.push_back(std::move(p));
         } else {
             fail("unknown line '" + head + "'");
         }
@@ -167,7 +177,7 @@ bool Layout::parse(const std::string& text, const std::string& source) {
     if (!line.empty()) fail("the last line ends in \\ but nothing follows");
     for (const PagePreview& page : pages)
         for (const std::string& name : page.pieces)
-            if (!find(name)) {
+            if (names.count(name) == 0) {  // every piece taken is in `names`
                 std::fprintf(messages, "%s: page %s names an unknown piece %s\n", source.c_str(), page.name.c_str(),
                              name.c_str());
                 ok = false;

@@ -41,9 +41,49 @@ std::string encodePlain(const unsigned char* bytes, std::size_t length) {
     return text;
 }
 
+// The alphabet characters before the end of the data (whitespace is not counted).
+int alphabetCount(const char* text) {
+    int count = 0;
+    for (const char* s = text; decodeValue(*s) != kEndOfData; ++s) {
+        if (decodeValue(*s) != kWhitespace) ++count;
+    }
+    return count;
+}
+
+// Decodes the `remaining` alphabet characters of text (as alphabetCount counts them) into out.
+int decodeCounted(unsigned char* out, const char* text, int remaining) {
+    // Every character read below lies before the end of the data: whitespace is only skipped,
+    // never counted, and exactly `remaining` characters are taken in groups.
+    const char* s = text;
+    unsigned char* p = out;
+    auto bits = [](char c) { return static_cast<unsigned>(decodeValue(c)); };
+    while (remaining > 4) {
+        while (decodeValue(*s) == kWhitespace) ++s;
+        const unsigned v = (bits(s[0]) << 18) | (bits(s[1]) << 12) | (bits(s[2]) << 6) | bits(s[3]);
+        *p++ = static_cast<unsigned char>(v >> 16);
+        *p++ = static_cast<unsigned char>(v >> 8);
+        *p++ = static_cast<unsigned char>(v);
+        s += 4;
+        remaining -= 4;
+    }
+    while (decodeValue(*s) == kWhitespace) ++s;
+    if (remaining >= 2) {
+        unsigned v = (bits(s[0]) << 18) | (bits(s[1]) << 12);
+        if (remaining >= 3) v |= bits(s[2]) << 6;
+        if (remaining >= 4) v |= bits(s[3]);
+        *p++ = static_cast<unsigned char>(v >> 16);
+        if (remaining >= 3) *p++ = static_cast<unsigned char>(v >> 8);
+        if (remaining >= 4) *p++ = static_cast<unsigned char>(v);
+    }
+    return static_cast<int>(p - out);
+}
+
+// One count of the text sizes the result and steers the decoder: every group of four characters
+// gives three bytes, a last group of two or three gives one or two.
 ZebBytes decodePlain(const std::string& text) {
-    ZebBytes bytes(static_cast<std::size_t>(zeb_base64_decode_len(text.c_str())));
-    bytes.resize(static_cast<std::size_t>(zeb_base64_decode(bytes.data(), text.c_str())));
+    const int remaining = alphabetCount(text.c_str());
+    ZebBytes bytes(static_cast<std::size_t>(remaining / 4 * 3 + 2));
+    bytes.resize(static_cast<std::size_t>(decodeCounted(bytes.data(), text.c_str(), remaining)));
     return bytes;
 }
 
@@ -234,35 +274,7 @@ int zeb_base64_decode_len(const char* text) {
 }
 
 int zeb_base64_decode(unsigned char* out, const char* text) {
-    // Count the alphabet characters before the end of the data.
-    int remaining = 0;
-    for (const char* s = text; decodeValue(*s) != kEndOfData; ++s) {
-        if (decodeValue(*s) != kWhitespace) ++remaining;
-    }
-    // Every character read below lies before the end of the data: whitespace is only skipped,
-    // never counted, and exactly `remaining` characters are taken in groups.
-    const char* s = text;
-    unsigned char* p = out;
-    auto bits = [](char c) { return static_cast<unsigned>(decodeValue(c)); };
-    while (remaining > 4) {
-        while (decodeValue(*s) == kWhitespace) ++s;
-        const unsigned v = (bits(s[0]) << 18) | (bits(s[1]) << 12) | (bits(s[2]) << 6) | bits(s[3]);
-        *p++ = static_cast<unsigned char>(v >> 16);
-        *p++ = static_cast<unsigned char>(v >> 8);
-        *p++ = static_cast<unsigned char>(v);
-        s += 4;
-        remaining -= 4;
-    }
-    while (decodeValue(*s) == kWhitespace) ++s;
-    if (remaining >= 2) {
-        unsigned v = (bits(s[0]) << 18) | (bits(s[1]) << 12);
-        if (remaining >= 3) v |= bits(s[2]) << 6;
-        if (remaining >= 4) v |= bits(s[3]);
-        *p++ = static_cast<unsigned char>(v >> 16);
-        if (remaining >= 3) *p++ = static_cast<unsigned char>(v >> 8);
-        if (remaining >= 4) *p++ = static_cast<unsigned char>(v);
-    }
-    return static_cast<int>(p - out);
+    return decodeCounted(out, text, alphabetCount(text));
 }
 
 // ---- Base64, high level ---------------------------------------------------------------------

@@ -77,8 +77,8 @@ void zeb_iniInit() {
 
 ZebIniSections zeb_iniParse(const engine::ByteBuffer& bytes, const std::string& fileName) {
     ZebIniSections sections;
-    sections[ZEB_INI_DEFAULT_SECTION];
     std::string current = ZEB_INI_DEFAULT_SECTION;
+    ZebIniEntries* entries = &sections[current];  // the current section's (map entries stay put)
 
     const std::string_view text = bytes.view();
     std::size_t start = 0;
@@ -94,35 +94,34 @@ ZebIniSections zeb_iniParse(const engine::ByteBuffer& bytes, const std::string& 
         const std::string_view line = trim(raw);
         if (line.empty() || line.front() == ';' || line.front() == '#') continue;
 
-        const std::string rawLine(raw);
+        // The raw line goes into messages only: it is copied for them alone.
+        const auto rawLine = [raw] { return std::string(raw); };
         if (line.front() == '[') {
             if (line.size() <= 2 || line.back() != ']') {
                 showBox("非法INI格式", zeb_format("非法INI格式, 文件：%s, 行：%d，内容：\"%s\"",
-                                                 fileNameUtf8(fileName).c_str(), lineNumber, rawLine.c_str()));
+                                                 fileNameUtf8(fileName).c_str(), lineNumber, rawLine().c_str()));
                 return {};
             }
             current.assign(line.substr(1, line.size() - 2));
-            sections[current];
+            entries = &sections[current];
             continue;
         }
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos) {
             showBox("非法INI格式", zeb_format("非法INI格式, 文件：%s, 行：%d，内容：\"%s\"",
-                                             fileNameUtf8(fileName).c_str(), lineNumber, rawLine.c_str()));
+                                             fileNameUtf8(fileName).c_str(), lineNumber, rawLine().c_str()));
             return {};
         }
         const std::string key(trim(line.substr(0, equals)));
         if (key.empty()) {
-            showBox("不合法INI格式", zeb_format("不合法INI格式, line(%d)=\"%s\"", lineNumber, rawLine.c_str()));
+            showBox("不合法INI格式", zeb_format("不合法INI格式, line(%d)=\"%s\"", lineNumber, rawLine().c_str()));
             return {};
         }
-        ZebIniEntries& entries = sections[current];
-        if (entries.count(key) != 0) {
+        if (!entries->try_emplace(key, trim(line.substr(equals + 1))).second) {
             showBox("重复键key", zeb_format("重复键key, section=%s, key=%s, line(%d)=\"%s\"", current.c_str(),
-                                           key.c_str(), lineNumber, rawLine.c_str()));
+                                           key.c_str(), lineNumber, rawLine().c_str()));
             return {};
         }
-        entries.emplace(key, std::string(trim(line.substr(equals + 1))));
     }
     return sections;
 }

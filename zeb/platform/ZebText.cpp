@@ -18,25 +18,38 @@ namespace {
 
 constexpr wchar_t kQuestion = L'?';
 
+// Looks at eight bytes at a time: their high bits are gathered and tested once at the end.
 bool allAscii(const std::string& text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const char* at = text.data();
+    std::size_t left = text.size();
+    std::uint64_t high = 0;
+    for (; left >= 8; at += 8, left -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        high |= word;
+    }
+    for (; left > 0; ++at, --left) high |= static_cast<unsigned char>(*at);
+    return (high & 0x8080808080808080u) == 0;
 }
 
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-// Appends the UTF-8 form of wide[i] (and of wide[i + 1] when the two form a surrogate pair) and
-// returns how many elements it used.
-std::size_t appendUtf8(const std::wstring& wide, std::size_t i, std::string& out) {
+// Writes the UTF-8 form of wide[i] (and of wide[i + 1] when the two form a surrogate pair) at out,
+// which has room for kMaxUtf8Bytes; returns how many elements it used and adds the bytes written to
+// `written`.
+constexpr std::size_t kMaxUtf8Bytes = 4;
+
+std::size_t putUtf8(const std::wstring& wide, std::size_t i, char* out, std::size_t& written) {
     const auto unit = static_cast<std::uint32_t>(wide[i]);
-    const auto put = [&](std::uint32_t byte) { out.push_back(static_cast<char>(byte)); };
     if (unit < 0x80) {
-        put(unit);
+        out[0] = static_cast<char>(unit);
+        written += 1;
         return 1;
     }
     if (unit < 0x800) {
-        put(0xC0 | unit >> 6);
-        put(0x80 | (unit & 0x3F));
+        out[0] = static_cast<char>(0xC0 | unit >> 6);
+        out[1] = static_cast<char>(0x80 | (unit & 0x3F));
+        written += 2;
         return 1;
     }
     std::uint32_t code = unit;
@@ -55,17 +68,38 @@ std::size_t appendUtf8(const std::wstring& wide, std::size_t i, std::string& out
         code = 0xFFFD;
     }
     if (code < 0x10000) {
-        put(0xE0 | code >> 12);
-        put(0x80 | (code >> 6 & 0x3F));
-        put(0x80 | (code & 0x3F));
+        out[0] = static_cast<char>(0xE0 | code >> 12);
+        out[1] = static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        out[2] = static_cast<char>(0x80 | (code & 0x3F));
+        written += 3;
     } else {
-        put(0xF0 | code >> 18);
-        put(0x80 | (code >> 12 & 0x3F));
-        put(0x80 | (code >> 6 & 0x3F));
-        put(0x80 | (code & 0x3F));
+        out[0] = static_cast<char>(0xF0 | code >> 18);
+        out[1] = static_cast<char>(0x80 | (code >> 12 & 0x3F));
+        out[2] = static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        out[3] = static_cast<char>(0x80 | (code & 0x3F));
+        written += 4;
     }
     return used;
 }
+
+// A string written through a pointer, with room made ahead in growing steps: a character costs one
+// check for room instead of one per byte. finish() cuts the string to what was written.
+class GrowingOutput {
+public:
+    GrowingOutput(std::string& text, std::size_t guess) : text_(text) { text_.resize(guess); }
+
+    // The write position, with room for `bytes` more.
+    char* room(std::size_t bytes) {
+        if (text_.size() - length_ < bytes) text_.resize(std::max(text_.size() * 2, length_ + bytes));
+        return text_.data() + length_;
+    }
+    std::size_t& length() { return length_; }
+    void finish() { text_.resize(length_); }
+
+private:
+    std::string& text_;
+    std::size_t length_ = 0;
+};
 
 ZebTextConverter tileMapConverter = nullptr;
 
@@ -290,8 +324,9 @@ std::string zeb_wcharToGbk(const std::wstring& wide) {
 }
 
 std::wstring zeb_utf8ToWchar(const std::string& utf8) {
-    std::wstring wide;
-    wide.reserve(utf8.size());
+    // Sized once to the upper bound (one element per byte) and cut to length at the end.
+    std::wstring wide(utf8.size(), L'\0');
+    wchar_t* out = wide.data();
     const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t size = utf8.size();
     std::size_t i = 0;
@@ -299,20 +334,20 @@ std::wstring zeb_utf8ToWchar(const std::string& utf8) {
         const unsigned lead = in[i];
         const auto at = [&](std::size_t k) -> unsigned { return i + k < size ? in[i + k] : 0u; };
         if (lead < 0x80) {
-            wide.push_back(static_cast<wchar_t>(lead));
+            *out++ = static_cast<wchar_t>(lead);
             ++i;
         } else if (lead >= 0xC2 && lead <= 0xDF && isContinuation(static_cast<unsigned char>(at(1)))) {
-            wide.push_back(static_cast<wchar_t>((lead & 0x1F) << 6 | (at(1) & 0x3F)));
+            *out++ = static_cast<wchar_t>((lead & 0x1F) << 6 | (at(1) & 0x3F));
             i += 2;
         } else if (lead >= 0xE0 && lead <= 0xEF && isContinuation(static_cast<unsigned char>(at(1))) &&
                    !(lead == 0xE0 && at(1) < 0xA0)) {
             if (!isContinuation(static_cast<unsigned char>(at(2)))) {
-                wide.push_back(kQuestion);
+                *out++ = kQuestion;
                 i += 2;
                 continue;
             }
             const unsigned code = (lead & 0x0F) << 12 | (at(1) & 0x3F) << 6 | (at(2) & 0x3F);
-            wide.push_back(code >= 0xD800 && code <= 0xDFFF ? kQuestion : static_cast<wchar_t>(code));
+            *out++ = code >= 0xD800 && code <= 0xDFFF ? kQuestion : static_cast<wchar_t>(code);
             i += 3;
         } else if (lead >= 0xF0 && lead <= 0xF4 && isContinuation(static_cast<unsigned char>(at(1))) &&
                    isContinuation(static_cast<unsigned char>(at(2))) &&
@@ -320,24 +355,26 @@ std::wstring zeb_utf8ToWchar(const std::string& utf8) {
                    !(lead == 0xF4 && at(1) > 0x8F)) {
             const unsigned code =
                 ((lead & 0x07) << 18 | (at(1) & 0x3F) << 12 | (at(2) & 0x3F) << 6 | (at(3) & 0x3F)) - 0x10000;
-            wide.push_back(static_cast<wchar_t>(0xD800 + (code >> 10)));
-            wide.push_back(static_cast<wchar_t>(0xDC00 + (code & 0x3FF)));
+            *out++ = static_cast<wchar_t>(0xD800 + (code >> 10));
+            *out++ = static_cast<wchar_t>(0xDC00 + (code & 0x3FF));
             i += 4;
         } else {
             // A stray continuation byte, an invalid lead or a lead without its continuation.
-            wide.push_back(kQuestion);
+            *out++ = kQuestion;
             ++i;
         }
     }
+    wide.resize(static_cast<std::size_t>(out - wide.data()));
     return wide;
 }
 
 std::string zeb_wcharToUtf8(const std::wstring& wide) {
     std::string utf8;
-    utf8.reserve(wide.size() * 3);
+    GrowingOutput out(utf8, wide.size() * 3);
     for (std::size_t i = 0; i < wide.size();) {
-        i += appendUtf8(wide, i, utf8);
+        i += putUtf8(wide, i, out.room(kMaxUtf8Bytes), out.length());
     }
+    out.finish();
     return utf8;
 }
 
@@ -349,31 +386,47 @@ std::string zeb_gbkToUtf8(const std::string& gbk) {
     return allAscii(gbk) ? gbk : zeb_wcharToUtf8(zeb_gbkToWchar(gbk));
 }
 
+namespace {
+
+// The characters a URL form keeps as they are: letters, digits and $-._!'()*.
+struct UrlPlainTable {
+    bool plain[128];
+    constexpr UrlPlainTable() : plain() {
+        for (int c = 0; c < 128; ++c) {
+            plain[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        }
+        for (const char c : std::string_view("$-._!'()*")) plain[static_cast<unsigned char>(c)] = true;
+    }
+};
+constexpr UrlPlainTable kUrlPlain;
+
+}  // namespace
+
 std::string zeb_wcharToUrl(const std::wstring& wide) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string url;
-    url.reserve(wide.size());
-    std::string bytes;
+    GrowingOutput out(url, wide.size() * 3);
+    char bytes[kMaxUtf8Bytes];
     for (std::size_t i = 0; i < wide.size();) {
         const auto unit = static_cast<std::uint32_t>(wide[i]);
-        const bool plain = (unit >= 'a' && unit <= 'z') || (unit >= 'A' && unit <= 'Z') ||
-                           (unit >= '0' && unit <= '9') ||
-                           (unit < 0x80 && std::string_view("$-._!'()*").find(static_cast<char>(unit)) !=
-                                               std::string_view::npos);
-        if (plain) {
-            url.push_back(static_cast<char>(unit));
+        char* at = out.room(3 * kMaxUtf8Bytes);
+        if (unit < 0x80 && kUrlPlain.plain[unit]) {
+            *at = static_cast<char>(unit);
+            ++out.length();
             ++i;
             continue;
         }
-        bytes.clear();
-        i += appendUtf8(wide, i, bytes);
-        for (const char c : bytes) {
-            const auto byte = static_cast<unsigned char>(c);
-            url.push_back('%');
-            url.push_back(kHex[byte >> 4]);
-            url.push_back(kHex[byte & 0x0F]);
+        std::size_t count = 0;
+        i += putUtf8(wide, i, bytes, count);
+        for (std::size_t k = 0; k < count; ++k) {
+            const auto byte = static_cast<unsigned char>(bytes[k]);
+            at[3 * k] = '%';
+            at[3 * k + 1] = kHex[byte >> 4];
+            at[3 * k + 2] = kHex[byte & 0x0F];
         }
+        out.length() += 3 * count;
     }
+    out.finish();
     return url;
 }
 

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "engine/io/SettingsStore.h"
 #include "engine/net/HttpClient.h"
@@ -124,14 +125,16 @@ ZebHttpMap ZebHttpClientImpl::parseReply(const std::string& body) {
     std::size_t start = 0;
     if (body.size() > 2 && body.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
     ZebHttpMap reply;
-    while (start <= body.size()) {
-        std::size_t end = body.find('\n', start);
-        if (end == std::string::npos) end = body.size();
-        const std::string line = body.substr(start, end - start);
+    const std::string_view text(body);
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(start, end - start);
         const std::size_t equals = line.find('=');
-        std::string key = equals == std::string::npos ? line : line.substr(0, equals);
-        std::string value = equals == std::string::npos ? std::string() : line.substr(equals + 1);
-        reply.emplace(zeb_utf8ToGbk(key), zeb_utf8ToGbk(value));
+        const std::string key(line.substr(0, equals));
+        const std::string value(equals == std::string_view::npos ? std::string_view() : line.substr(equals + 1));
+        // The first line of a key counts: a later one makes no entry.
+        reply.try_emplace(zeb_utf8ToGbk(key), zeb_utf8ToGbk(value));
         start = end + 1;
     }
     return reply;

@@ -190,6 +190,22 @@ TEST(Base64, DecodingSkipsBreaksBetweenGroupsAndStopsAtTheFirstForeignCharacter)
     EXPECT_EQ(zeb_base64_decode_len("Zm9v\r\nYg==xyz"), (8 + 3) / 4 * 3 + 5);
 }
 
+// The plain decoder sizes its result from one count of the text: it gives what the low-level one
+// gives, to the byte, for every length of last group and for whitespace inside a group.
+TEST(Base64, PlainDecodingMatchesTheLowLevelDecoder) {
+    const std::string bytes = allBytes();
+    std::vector<std::string> texts = {"", "Z", "Zm", "Zm9", "Zm9v", "Zm9vY", " \r\n", "Zm 9vYmFy", "Zm9v\tY\nmFy Zg", "=Zm9v",
+                                      "Zm9vYmFy!Zm9v", std::string("Zm9v\0YmFy", 9)};
+    for (std::size_t n = 0; n <= 8; ++n) texts.push_back(encodeLow(bytes.substr(0, n), false));
+    texts.push_back(encodeLow(bytes, true));
+    for (const std::string& text : texts) {
+        const ZebBytes plain = zeb_base64DecodePlain(text);
+        EXPECT_EQ(std::string(plain.begin(), plain.end()), decodeLow(text)) << text;
+    }
+    const ZebBytes all = zeb_base64DecodePlain(encodeLow(bytes, true));
+    EXPECT_EQ(std::string(all.begin(), all.end()), bytes);
+}
+
 TEST(Base64, EncodeLengthFormula) {
     for (const int n : {0, 1, 2, 3, 56, 57, 58, 114, 1000}) {
         EXPECT_EQ(zeb_base64_encode_len(n), (n + 2) / 3 * 4 + (n / 57) * 2 + 8) << n;

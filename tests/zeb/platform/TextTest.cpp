@@ -136,6 +136,14 @@ TEST(ZebText, NarrowConversionsCopyAsciiAndConvertTheRest) {
     EXPECT_EQ(zeb_utf8ToGbk(ascii), ascii);
     // A zero byte does not stop the conversion of the bytes after it.
     EXPECT_EQ(zeb_gbkToUtf8(std::string("a\0", 2) + gbk), std::string("a\0", 2) + utf8);
+    // One GBK character anywhere in a longer text, at the start and end of every eight-byte step
+    // and in the bytes after the last one, is converted; the ASCII around it is kept.
+    const std::string ascii19(19, 'x');
+    for (std::size_t at = 0; at <= ascii19.size(); ++at) {
+        const std::string text = ascii19.substr(0, at) + gbk + ascii19.substr(at);
+        EXPECT_EQ(zeb_gbkToUtf8(text), ascii19.substr(0, at) + utf8 + ascii19.substr(at)) << at;
+        EXPECT_EQ(zeb_utf8ToGbk(ascii19.substr(0, at) + utf8 + ascii19.substr(at)), text) << at;
+    }
 }
 
 TEST(ZebText, UrlFormKeepsTheSafeSetAndPercentEncodesUtf8) {
@@ -147,6 +155,47 @@ TEST(ZebText, UrlFormKeepsTheSafeSetAndPercentEncodesUtf8) {
     EXPECT_EQ(zeb_wcharToUrl(units({0xD83D, 0xDE00})), "%F0%9F%98%80");
     EXPECT_EQ(zeb_wcharToUrl(units({0xDE00})), "%EF%BF%BD");
     EXPECT_EQ(zeb_gbkToUrl(bytes({'k', 0xD6, 0xD0, ' '})), "k%E4%B8%AD%20");
+}
+
+// Long texts of one kind of character, the widest kinds included, and a mix of all of them:
+// each converts as its pieces do, however far the result outgrows its first guess.
+TEST(ZebText, LongTextsConvertPieceByPiece) {
+    struct Piece {
+        std::wstring wide;
+        std::string utf8;
+        std::string url;
+        std::wstring decoded;  // what the UTF-8 form decodes to
+    };
+    const std::wstring pair = units({0xD83D, 0xDE00});
+    const std::vector<Piece> pieces = {
+        {L"a", "a", "a", L"a"},
+        {L" ", " ", "%20", L" "},
+        {units({0xE9}), bytes({0xC3, 0xA9}), "%C3%A9", units({0xE9})},
+        {units({0x4E2D}), bytes({0xE4, 0xB8, 0xAD}), "%E4%B8%AD", units({0x4E2D})},
+        {pair, bytes({0xF0, 0x9F, 0x98, 0x80}), "%F0%9F%98%80", pair},
+        {units({0x1F600}), bytes({0xF0, 0x9F, 0x98, 0x80}), "%F0%9F%98%80", pair},
+    };
+    Piece mix;
+    for (const Piece& piece : pieces) {
+        mix.wide += piece.wide;
+        mix.utf8 += piece.utf8;
+        mix.url += piece.url;
+        mix.decoded += piece.decoded;
+    }
+    std::vector<Piece> kinds = pieces;
+    kinds.push_back(mix);
+    for (const Piece& kind : kinds) {
+        Piece text;
+        for (int i = 0; i < 3000; ++i) {
+            text.wide += kind.wide;
+            text.utf8 += kind.utf8;
+            text.url += kind.url;
+            text.decoded += kind.decoded;
+        }
+        EXPECT_EQ(zeb_wcharToUtf8(text.wide), text.utf8) << kind.url;
+        EXPECT_EQ(zeb_wcharToUrl(text.wide), text.url) << kind.url;
+        EXPECT_EQ(zeb_utf8ToWchar(text.utf8), text.decoded) << kind.url;
+    }
 }
 
 TEST(ZebText, IsAsciiLooksUpToTheFirstZeroByte) {
