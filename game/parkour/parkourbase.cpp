@@ -502,6 +502,23 @@ void parkourbase::best_passed() {
          engine::FadeTo::create(0.17f, 196), engine::MoveBy::create(0.5f, Vec2(0, -kHeight)), engine::Hide::create()}));
 }
 
+// The run's end (a crash, the finish, a demo past its distance): the loop freezes, the finger
+// lets go and a lane change in progress stops where it is.
+void parkourbase::stop_run() {
+    over = true;
+    finger_down = false;
+    _runner->stopActionByTag(kMoveTag);
+    _moving = false;
+}
+
+// The blink of the obstacle the last crash hit, ended with the obstacle fully shown again.
+void parkourbase::stop_blink() {
+    if (!_blinking) return;
+    _blinking->stopAction(_blink.as<engine::Action>());
+    _blinking->setOpacity(255);
+    _blinking = nullptr;
+}
+
 void parkourbase::finish() {
     engine::Sprite* star = keptEffect(_top, kStarTag, 999, "p5-02.png1", [](engine::Node*) -> engine::Action* {
         return engine::Sequence::create(
@@ -513,10 +530,7 @@ void parkourbase::finish() {
     star->setScale(0.3f);
     star->setOpacity(255);
     playKeptEffect(star);
-    over = true;
-    finger_down = false;
-    _runner->stopActionByTag(kMoveTag);
-    _moving = false;
+    stop_run();
     u_gover();
 }
 
@@ -572,18 +586,12 @@ void parkourbase::crash(const parkour_chess& hit) {
     burst->setScale(0.3f);
     burst->setOpacity(0);
     playKeptEffect(burst);
-    over = true;
-    finger_down = false;
-    _runner->stopActionByTag(kMoveTag);
-    _moving = false;
+    stop_run();
     if (engine::Node* s = hit.sprite_node()) {
         if (!_blink)
             _blink = engine::Repeat::create(
                 engine::Sequence::create({engine::FadeOut::create(0.2f), engine::FadeIn::create(0.1f)}), 4);
-        if (_blinking && _blinking != s) {
-            _blinking->stopAction(_blink.as<engine::Action>());
-            _blinking->setOpacity(255);
-        }
+        if (_blinking != s) stop_blink();
         rerunAction(s, _blink.as<engine::Action>());
         _blinking = s;
     }
@@ -904,9 +912,7 @@ void parkourbase::step_demo(float dt) {
     case DemoPhase::running:
         if (_demoTarget >= 0 && (over || static_cast<float>(metres) > _demoTarget)) {
             // The run stands still while it fades out (the crash's effects play on).
-            over = true;
-            _runner->stopActionByTag(kMoveTag);
-            _moving = false;
+            stop_run();
             _demoPhase = DemoPhase::fading_out;
             _demoClock = 0;
         }
@@ -959,11 +965,7 @@ void parkourbase::restart_demo() {
             effect->stopAllActions();
             effect->setVisible(false);
         }
-    if (_blinking) {
-        _blinking->stopAction(_blink.as<engine::Action>());
-        _blinking->setOpacity(255);
-        _blinking = nullptr;
-    }
+    stop_blink();
     u_cdata();
     u_gshow();
     std::snprintf(_text, sizeof _text, "%d m", metres);

@@ -168,6 +168,8 @@ private:
     void best_passed();
     void finish();
     void crash(const parkour_chess& hit);
+    void stop_run();
+    void stop_blink();
     void after_move(bool left);
     engine::Vec2 in_layer(const engine::Vec2& world) const;
     void place_ring(const engine::Vec2& world);
