@@ -50,10 +50,12 @@ constexpr long kGameLimit = 20L * 60 * 60;  // a game, before it counts as endle
 constexpr int kFinger = 9;
 
 // Bounds after the warm-up round: live objects at the title page may not pass their warm-up
-// level; resident memory may not pass its warm-up peak by more than this (the sanitizers' own
-// allocator moves it by some megabytes from one sample to the next).
+// level; resident memory may not stay above its warm-up peak by more than this for kRssWindow
+// samples in a row (the sanitizers' own allocator moves it by some megabytes from one sample to
+// the next).
 constexpr std::int64_t kLiveSlack = 0;
 constexpr std::int64_t kRssSlackKb = 16 * 1024;
+constexpr std::size_t kRssWindow = 6;  // samples in a row (two modes' worth) the bound applies to
 
 // One step of a mode's visit: the page it needs, whether it waits for the game's result there,
 // and the button it then presses.
@@ -239,13 +241,20 @@ void SoakDriver::finish() {
             return;
         }
     }
-    for (std::size_t i = warmed + 1; i < samples_.size(); ++i) {
-        const Sample& s = samples_[i];
-        if (s.rssKb > warmRss + kRssSlackKb) {
-            fail("resident memory rose to " + std::to_string(s.rssKb) + " kB after the warm-up, past its warm-up peak of " +
-                 std::to_string(warmRss) + " kB by more than " + std::to_string(kRssSlackKb) + " kB (the pools hold " +
-                 std::to_string(s.pooled) + " tile sprites, " + std::to_string(s.pooled - warmPooled) +
-                 " more than after the warm-up)");
+    // Memory is judged by its floor over a few samples in a row: one sample can sit on a
+    // passing swing of the allocator (the sanitizers' quarantine above all), a leak raises every
+    // sample after it.
+    const std::size_t later = samples_.size() - (warmed + 1);
+    const std::size_t window = std::min<std::size_t>(kRssWindow, later);
+    for (std::size_t i = warmed + 1; i + window <= samples_.size(); ++i) {
+        std::int64_t floor = samples_[i].rssKb;
+        for (std::size_t k = i; k < i + window; ++k) floor = std::min(floor, samples_[k].rssKb);
+        const Sample& s = samples_[i + window - 1];
+        if (floor > warmRss + kRssSlackKb) {
+            fail("resident memory stayed above " + std::to_string(floor) + " kB for " + std::to_string(window) +
+                 " samples after the warm-up, past its warm-up peak of " + std::to_string(warmRss) + " kB by more than " +
+                 std::to_string(kRssSlackKb) + " kB (the pools hold " + std::to_string(s.pooled) + " tile sprites, " +
+                 std::to_string(s.pooled - warmPooled) + " more than after the warm-up)");
             return;
         }
     }
