@@ -7,7 +7,7 @@
 
 #include "engine/render/TextureCache.h"
 #include "engine/scene/ParticleSystem.h"
-#include "support/RenderFixture.h"
+#include "engine/support/RenderFixture.h"
 
 using namespace engine;
 

@@ -6,7 +6,7 @@
 #include "engine/render/BitmapFont.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Label.h"
-#include "support/RenderFixture.h"
+#include "engine/support/RenderFixture.h"
 
 using namespace engine;
 using test_support::colorNear;

@@ -9,7 +9,7 @@
 #include "engine/scene/Animation.h"
 #include "engine/scene/AnimationCache.h"
 #include "engine/scene/Sprite.h"
-#include "support/RenderFixture.h"
+#include "engine/support/RenderFixture.h"
 
 using namespace engine;
 using test_support::colorNear;

@@ -6,7 +6,7 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/PageTurnTransition.h"
 #include "engine/scene/SlideInTransition.h"
-#include "support/RenderFixture.h"
+#include "engine/support/RenderFixture.h"
 
 using namespace engine;
 

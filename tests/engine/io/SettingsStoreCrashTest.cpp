@@ -23,7 +23,7 @@
 #include "engine/io/SettingsStore.h"
 #include "support/Files.h"
 #include "support/FreshProcess.h"
-#include "support/StoreVersions.h"
+#include "engine/support/StoreVersions.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/host/WindowFit.h"
 #include "engine/render/Image.h"
 #include "engine/scene/LayerColor.h"
-#include "support/RenderFixture.h"
+#include "engine/support/RenderFixture.h"
 
 using namespace engine;
 

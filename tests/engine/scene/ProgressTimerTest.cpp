@@ -4,7 +4,7 @@
 
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Sprite.h"
-#include "support/RenderFixture.h"
+#include "engine/support/RenderFixture.h"
 
 using namespace engine;
 using test_support::colorNear;

@@ -11,7 +11,7 @@
 #include "engine/runtime/GLView.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
-#include "support/RenderFixture.h"
+#include "engine/support/RenderFixture.h"
 
 using namespace engine;
 using test_support::colorNear;
