@@ -314,6 +314,13 @@ void AudioEngine::unloadEffect(const std::string& file) {
     record("unloadEffect", file);
 }
 
+AudioEngine::EffectMemory AudioEngine::effectMemory() const {
+    EffectMemory held;
+    for (const auto& entry : chunks_) ++held.count, held.bytes += entry.second->alen;
+    for (const auto& entry : pitched_) ++held.count, held.bytes += entry.second->alen;
+    return held;
+}
+
 void AudioEngine::shutdown() {
     if (open_) {
         Mix_HaltChannel(-1);

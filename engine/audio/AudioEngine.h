@@ -55,6 +55,13 @@ public:
     /// Stops the effect's running plays and drops it (and its pitched copies) from the cache.
     void unloadEffect(const std::string& file);
 
+    /// The decoded effects held now: how many (pitched copies included) and their sample bytes.
+    struct EffectMemory {
+        std::size_t count = 0;
+        std::uint64_t bytes = 0;
+    };
+    EffectMemory effectMemory() const;
+
     /// The calls made so far.
     AudioRecorder& recorder() { return recorder_; }
     /// The mixer's buffer length in milliseconds (0 before the mixer is open).

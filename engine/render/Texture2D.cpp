@@ -10,12 +10,47 @@ namespace engine {
 
 namespace {
 Texture2D::PixelFormat defaultFormat = Texture2D::PixelFormat::RGBA8888;
+Texture2D::Tally liveTally;
 
 /// Keeps the top `bits` bits of an 8-bit channel and spreads them back over 0..255.
 std::uint8_t quantize(std::uint8_t v, int bits) {
     int levels = (1 << bits) - 1;
     int q = (v * levels + 127) / 255;
     return std::uint8_t((q * 255 + levels / 2) / levels);
+}
+
+/// The pixels as drawn: `rgba` reduced to the bits of `format` and premultiplied by alpha.
+std::vector<std::uint8_t> drawnPixels(const std::uint8_t* rgba, int width, int height, Texture2D::PixelFormat format) {
+    using PixelFormat = Texture2D::PixelFormat;
+    std::vector<std::uint8_t> pixels(rgba, rgba + std::size_t(width) * std::size_t(height) * 4);
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        std::uint8_t& r = pixels[i];
+        std::uint8_t& g = pixels[i + 1];
+        std::uint8_t& b = pixels[i + 2];
+        std::uint8_t& a = pixels[i + 3];
+        switch (format) {
+            case PixelFormat::RGBA4444:
+                r = quantize(r, 4), g = quantize(g, 4), b = quantize(b, 4), a = quantize(a, 4);
+                break;
+            case PixelFormat::RGB5A1:
+                r = quantize(r, 5), g = quantize(g, 5), b = quantize(b, 5), a = a >= 128 ? 255 : 0;
+                break;
+            case PixelFormat::RGB565:
+                r = quantize(r, 5), g = quantize(g, 6), b = quantize(b, 5), a = 255;
+                break;
+            case PixelFormat::RGB888: a = 255; break;
+            case PixelFormat::A8: r = g = b = 255; break;
+            case PixelFormat::I8: r = g = b = std::uint8_t((r * 77 + g * 150 + b * 29) >> 8), a = 255; break;
+            case PixelFormat::AI88: r = g = b = std::uint8_t((r * 77 + g * 150 + b * 29) >> 8); break;
+            default: break;
+        }
+        if (a != 255) {
+            r = std::uint8_t((r * a + 127) / 255);
+            g = std::uint8_t((g * a + 127) / 255);
+            b = std::uint8_t((b * a + 127) / 255);
+        }
+    }
+    return pixels;
 }
 }  // namespace
 
@@ -24,6 +59,16 @@ void Texture2D::setDefaultPixelFormat(PixelFormat format) {
 }
 
 Texture2D::PixelFormat Texture2D::getDefaultPixelFormat() { return defaultFormat; }
+
+Texture2D::Tally Texture2D::tally() { return liveTally; }
+
+Texture2D::Texture2D() { ++liveTally.count; }
+
+void Texture2D::takePixels(std::vector<std::uint8_t> pixels) {
+    liveTally.pixelBytes -= pixels_.size();
+    pixels_ = std::move(pixels);
+    liveTally.pixelBytes += pixels_.size();
+}
 
 int Texture2D::bitsPerPixelOf(PixelFormat format) {
     switch (format) {
@@ -78,34 +123,7 @@ bool Texture2D::initWithData(const std::uint8_t* rgba, int width, int height, Pi
     width_ = width;
     height_ = height;
     format_ = format;
-    pixels_.assign(rgba, rgba + std::size_t(width) * std::size_t(height) * 4);
-    for (std::size_t i = 0; i < pixels_.size(); i += 4) {
-        std::uint8_t& r = pixels_[i];
-        std::uint8_t& g = pixels_[i + 1];
-        std::uint8_t& b = pixels_[i + 2];
-        std::uint8_t& a = pixels_[i + 3];
-        switch (format) {
-            case PixelFormat::RGBA4444:
-                r = quantize(r, 4), g = quantize(g, 4), b = quantize(b, 4), a = quantize(a, 4);
-                break;
-            case PixelFormat::RGB5A1:
-                r = quantize(r, 5), g = quantize(g, 5), b = quantize(b, 5), a = a >= 128 ? 255 : 0;
-                break;
-            case PixelFormat::RGB565:
-                r = quantize(r, 5), g = quantize(g, 6), b = quantize(b, 5), a = 255;
-                break;
-            case PixelFormat::RGB888: a = 255; break;
-            case PixelFormat::A8: r = g = b = 255; break;
-            case PixelFormat::I8: r = g = b = std::uint8_t((r * 77 + g * 150 + b * 29) >> 8), a = 255; break;
-            case PixelFormat::AI88: r = g = b = std::uint8_t((r * 77 + g * 150 + b * 29) >> 8); break;
-            default: break;
-        }
-        if (a != 255) {
-            r = std::uint8_t((r * a + 127) / 255);
-            g = std::uint8_t((g * a + 127) / 255);
-            b = std::uint8_t((b * a + 127) / 255);
-        }
-    }
+    takePixels(drawnPixels(rgba, width, height, format));
     return true;
 }
 
@@ -131,16 +149,22 @@ SDL_Texture* Texture2D::handleFor(Renderer& renderer) {
     SDL_UpdateTexture(handle_, nullptr, pixels_.data(), width_ * 4);
     SDL_SetTextureScaleMode(handle_, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     rendererId_ = renderer.getId();
+    liveTally.uploadedBytes += std::uint64_t(width_) * std::uint64_t(height_) * 4;
     return handle_;
 }
 
 void Texture2D::dropUpload() {
     // A renderer that is gone took its textures with it.
     if (handle_ && Renderer::isAlive(rendererId_)) SDL_DestroyTexture(handle_);
+    if (handle_) liveTally.uploadedBytes -= std::uint64_t(width_) * std::uint64_t(height_) * 4;
     handle_ = nullptr;
     rendererId_ = 0;
 }
 
-Texture2D::~Texture2D() { dropUpload(); }
+Texture2D::~Texture2D() {
+    dropUpload();
+    takePixels({});
+    --liveTally.count;
+}
 
 }  // namespace engine

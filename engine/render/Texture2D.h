@@ -32,6 +32,15 @@ public:
     /// Bits of memory one pixel of `format` takes.
     static int bitsPerPixelOf(PixelFormat format);
 
+    /// What the textures alive now hold: how many there are, the bytes of decoded pixels they
+    /// keep in memory (4 per pixel) and the bytes of their uploads to a renderer (4 per pixel).
+    struct Tally {
+        std::uint64_t count = 0;
+        std::uint64_t pixelBytes = 0;
+        std::uint64_t uploadedBytes = 0;
+    };
+    static Tally tally();
+
     /// A texture of the image's pixels; null (reported) when the image is empty. Autoreleased.
     static Texture2D* createWithImage(Image* image, PixelFormat format = PixelFormat::Default);
     /// A texture of `width` x `height` RGBA pixels (4 bytes each, rows top first).
@@ -68,8 +77,10 @@ public:
     SDL_Texture* handleFor(Renderer& renderer);
 
 private:
-    Texture2D() = default;
+    Texture2D();
     void dropUpload();
+    // Replaces the decoded pixels, keeping the tally.
+    void takePixels(std::vector<std::uint8_t> pixels);
 
     int width_ = 0;
     int height_ = 0;
