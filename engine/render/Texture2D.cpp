@@ -120,6 +120,7 @@ bool Texture2D::initWithData(const std::uint8_t* rgba, int width, int height, Pi
     }
     if (format == PixelFormat::Default) format = defaultFormat;
     dropUpload();
+    decodeFailed_ = false;
     width_ = width;
     height_ = height;
     format_ = format;
@@ -140,7 +141,7 @@ void Texture2D::setAntiAlias(bool smooth) {
 SDL_Texture* Texture2D::handleFor(Renderer& renderer) {
     if (handle_ && rendererId_ == renderer.getId()) return handle_;
     dropUpload();
-    if (pixels_.empty()) return nullptr;
+    if (pixels_.empty() && !decodeAgain()) return nullptr;
     handle_ = SDL_CreateTexture(renderer.getSDLRenderer(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width_, height_);
     if (!handle_) {
         logLine("Texture2D: upload of %d x %d pixels failed: %s", width_, height_, SDL_GetError());
@@ -150,7 +151,27 @@ SDL_Texture* Texture2D::handleFor(Renderer& renderer) {
     SDL_SetTextureScaleMode(handle_, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     rendererId_ = renderer.getId();
     liveTally.uploadedBytes += std::uint64_t(width_) * std::uint64_t(height_) * 4;
+    // A picture from a file is decoded again should another renderer want it: the renderer
+    // holds its pixels now.
+    if (!path_.empty()) takePixels({});
     return handle_;
+}
+
+bool Texture2D::decodeAgain() {
+    if (path_.empty() || decodeFailed_) return false;
+    RefPtr<Image> image(Image::create());
+    if (!image->initWithImageFile(path_)) {
+        decodeFailed_ = true;  // reported by the image, once
+        return false;
+    }
+    if (image->getWidth() != width_ || image->getHeight() != height_) {
+        logLine("Texture2D: \"%s\" is %d x %d pixels now, not %d x %d; not drawn", path_.c_str(), image->getWidth(),
+                image->getHeight(), width_, height_);
+        decodeFailed_ = true;
+        return false;
+    }
+    takePixels(drawnPixels(image->getData(), width_, height_, format_));
+    return true;
 }
 
 void Texture2D::dropUpload() {

@@ -1,9 +1,11 @@
 #pragma once
-// A picture ready for drawing. The pixels are kept in memory (converted to the texture's pixel
-// format and back to 8 bits per channel, with the colour premultiplied by alpha, so additive and
-// premultiplied blending add nothing where the picture is transparent) and uploaded to a renderer the first time it draws the
-// texture, so textures can be made before any window exists and survive a change of renderer.
-// One pixel is one design unit of content size.
+// A picture ready for drawing. The pixels are converted to the texture's pixel format and back
+// to 8 bits per channel, with the colour premultiplied by alpha (so additive and premultiplied
+// blending add nothing where the picture is transparent), and uploaded to a renderer the first
+// time it draws the texture, so textures can be made before any window exists and survive a
+// change of renderer. A texture made from pixels keeps them in memory; one loaded from a file
+// (with a path) lets go of them once uploaded and decodes the file again when another renderer
+// draws it. One pixel is one design unit of content size.
 
 #include <cstdint>
 #include <string>
@@ -60,10 +62,12 @@ public:
     std::uint64_t getMemoryBytes() const;
     /// Always true: the colour of every pixel is multiplied by its alpha.
     bool hasPremultipliedAlpha() const { return true; }
-    /// The pixels as drawn (RGBA premultiplied, 8 bits per channel, rows top first).
+    /// The pixels as drawn (RGBA premultiplied, 8 bits per channel, rows top first); empty for a
+    /// texture with a path once it is uploaded.
     const std::vector<std::uint8_t>& getPixels() const { return pixels_; }
 
-    /// The file the texture was loaded from ("" for textures made from pixels).
+    /// The file the texture was loaded from ("" for textures made from pixels); its pixels are
+    /// decoded from it again when they are needed after an upload.
     const std::string& getPath() const { return path_; }
     void setPath(std::string path) { path_ = std::move(path); }
 
@@ -79,6 +83,9 @@ public:
 private:
     Texture2D();
     void dropUpload();
+    // The pixels of the texture's file, decoded again; false (reported once) when it is gone,
+    // damaged or of another size now.
+    bool decodeAgain();
     // Replaces the decoded pixels, keeping the tally.
     void takePixels(std::vector<std::uint8_t> pixels);
 
@@ -88,6 +95,7 @@ private:
     std::vector<std::uint8_t> pixels_;
     std::string path_;
     bool smooth_ = true;
+    bool decodeFailed_ = false;
     SDL_Texture* handle_ = nullptr;
     std::uint64_t rendererId_ = 0;
 };
