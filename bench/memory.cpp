@@ -12,8 +12,10 @@
 //   sounds, sounds_mb     decoded effects (notes and pitched copies included)
 //   pool_sprites, pool_mb the tile pools' sprites (each measured as a fresh sprite costs)
 //   libraries_mb          resident file-backed pages (code of the program and its libraries)
-//   allocator_free_mb     heap the allocator holds free
-//   rest_mb               the resident memory none of the above explains
+//   allocator_free_mb     heap the allocator holds free (not all of it resident: pages given
+//                         back to the system stay in its count)
+//   rest_mb               the resident memory none of the parts above explains (the GL driver's
+//                         own buffers, the allocator's resident free heap, the game's objects)
 // and prints every cached texture (size, whether its pixels are still decoded) before them.
 //
 //   bench_memory [--size WxH] [benchmark options]     the frame size, 720x1280 by default
@@ -224,8 +226,7 @@ void report(benchmark::State& state, double rssAtStart) {
     const double allocatorFree = double(mallinfo2().fordblks) / kMb;
     state.counters["libraries_mb"] = libraries;
     state.counters["allocator_free_mb"] = allocatorFree;
-    state.counters["rest_mb"] =
-        rss - pixels - uploads - double(sounds.bytes) / kMb - poolMb - libraries - allocatorFree;
+    state.counters["rest_mb"] = rss - pixels - uploads - double(sounds.bytes) / kMb - poolMb - libraries;
 }
 
 void BM_MemoryAfterWarmUp(benchmark::State& state) {
