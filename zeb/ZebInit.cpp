@@ -10,6 +10,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Version.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/runtime/ActionManager.h"
 #include "engine/runtime/EventDispatcher.h"
 #include "engine/runtime/GLView.h"
@@ -96,6 +97,7 @@ void zeb_init() {
     zeb_setComilePlistFunc([](const std::string& plist) { zeb_gateCompilePlist(plist); });
     zeb_setComilePlistTextureFunc(
         [](const std::string& plist, const std::string& texture) { zeb_gateCompilePlist(plist, texture); });
+    engine::TextureCache::instance().setRemovalListener(zeb_gateForgetTexture);
 
     // Starts the audio engine before the first sound that matters.
     engine::AudioEngine::instance().playEffect("nothing2play.wav", false, 1.0f, 0.0f, 1.0f);

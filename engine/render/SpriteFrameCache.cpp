@@ -79,7 +79,7 @@ bool SpriteFrameCache::loadSheet(const std::string& plist, const std::string& te
         return false;
     }
     addSpriteFramesWithDictionary(top.asDictionary(), texture);
-    loadedSheets_.insert(path);
+    loadedSheets_.emplace(path, texture);
     return true;
 }
 
@@ -153,6 +153,18 @@ void SpriteFrameCache::removeUnusedSpriteFrames() {
         }
     }
     if (removed) loadedSheets_.clear();
+}
+
+std::map<const Texture2D*, int> SpriteFrameCache::countIdleFramesByTexture() const {
+    std::map<const Texture2D*, int> counts;
+    for (const auto& [name, frame] : frames_)
+        if (frame->referenceCount() == 1) ++counts[frame->getTexture()];
+    return counts;
+}
+
+void SpriteFrameCache::removeSpriteFramesOn(const Texture2D* texture) {
+    std::erase_if(frames_, [texture](const auto& entry) { return entry.second->getTexture() == texture; });
+    std::erase_if(loadedSheets_, [texture](const auto& entry) { return entry.second == texture; });
 }
 
 bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) const {

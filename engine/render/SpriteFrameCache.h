@@ -9,7 +9,6 @@
 
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
 
 #include "engine/base/Ref.h"
@@ -51,6 +50,11 @@ public:
     void removeSpriteFrames();
     /// Forgets the frames that nothing but the cache holds.
     void removeUnusedSpriteFrames();
+    /// The frames that nothing but the cache holds, counted by the texture they are on.
+    std::map<const Texture2D*, int> countIdleFramesByTexture() const;
+    /// Forgets every frame on `texture`, and the sheets this cache loaded onto it (they load
+    /// again on the next request).
+    void removeSpriteFramesOn(const Texture2D* texture);
     /// Whether this cache loaded the sheet itself.
     bool isSpriteFramesWithFileLoaded(const std::string& plist) const;
     std::size_t getSpriteFrameCount() const { return frames_.size(); }
@@ -60,7 +64,7 @@ private:
     bool loadSheet(const std::string& plist, const std::string& textureFile);
 
     std::map<std::string, RefPtr<SpriteFrame>> frames_;
-    std::set<std::string> loadedSheets_;
+    std::map<std::string, const Texture2D*> loadedSheets_;  // sheet path -> its texture (not held)
     PlistHook plistHook_;
     PlistTextureHook plistTextureHook_;
     int hookDepth_ = 0;

@@ -201,6 +201,7 @@ void SceneRunner::switchToNextScene() {
     if (runningScene_ && !enteringTransition) leaveStage(runningScene_, sendCleanupToScene_);
     assign(runningScene_, next);
     next->release();
+    sceneLeft_ = true;
     // A transition that hands over has already entered its in scene.
     if (!leavingTransition && !runningScene_->isRunning()) {
         runningScene_->onEnter();
@@ -251,6 +252,10 @@ void SceneRunner::step(float dt) {
     if (renderer_ && presentFrame_) presentFrame_(renderer_);
 
     AutoreleasePool::instance().drain();
+    if (sceneLeft_) {
+        sceneLeft_ = false;
+        for (std::size_t i = 0; i < sceneLeftHooks_.size(); ++i) sceneLeftHooks_[i]();
+    }
 
     if (endRequested_)
         purge();
@@ -292,6 +297,10 @@ void SceneRunner::removeFrameHook(int id) {
 
 void SceneRunner::addPurgeHook(std::function<void()> hook) {
     if (hook) purgeHooks_.push_back(std::move(hook));
+}
+
+void SceneRunner::addSceneLeftHook(std::function<void()> hook) {
+    if (hook) sceneLeftHooks_.push_back(std::move(hook));
 }
 
 void SceneRunner::purgeCachedData() {
@@ -362,6 +371,7 @@ void SceneRunner::reset() {
     displayStats_ = false;
     animationInterval_ = 1.0 / 60;
     frames_ = 0;
+    sceneLeft_ = false;
 }
 
 }  // namespace engine

@@ -102,6 +102,10 @@ public:
     void removeFrameHook(int id);
     /// Caches register their purge here; purgeCachedData() runs them all.
     void addPurgeHook(std::function<void()> hook);
+    /// Callbacks run once after every scene switch, at the end of the frame that follows it
+    /// (its autorelease pool drained, so what only the scene that went held is gone by then):
+    /// caches let go there of what no running scene uses.
+    void addSceneLeftHook(std::function<void()> hook);
     void purgeCachedData();
 
     // ---- Services -----------------------------------------------------------------------------
@@ -183,6 +187,8 @@ private:
     int nextHookId_ = 1;
     bool runningHooks_ = false;
     std::vector<std::function<void()>> purgeHooks_;
+    std::vector<std::function<void()>> sceneLeftHooks_;
+    bool sceneLeft_ = false;  // a switch happened: the scene-left hooks run after the next drain
 };
 
 }  // namespace engine

@@ -1,7 +1,13 @@
 #include "game/app/AppDelegate.h"
 
+#include <cstdint>
 #include <cstdio>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include "engine/render/TextureCache.h"
 #include "engine/runtime/GLView.h"
 #include "engine/runtime/SceneRunner.h"
 #include "game/app/GameOptions.h"
@@ -15,6 +21,16 @@
 #include "zeb/scene/ZebPlayer.h"
 #include "zeb/scene/ZebScene.h"
 
+
+namespace {
+
+// The pictures of pages no one shows any more that stay on the GPU, so that a page visited again
+// soon (the mode page between two games, the result layer of the next game) need not load them
+// from their files: the bytes of the texture cache's count (two per pixel at the game's default
+// format).
+constexpr std::uint64_t kIdlePictureBytes = 8u << 20;
+
+}  // namespace
 
 bool blockgrin_recordsSoundOn() { return PageData::getInstance()->sound_on != 0; }
 bool blockgrin_recordsMusicOn() { return PageData::getInstance()->music_on != 0; }
@@ -30,6 +46,22 @@ bool AppDelegate::applicationDidFinishLaunching() {
     ZebPlayer* player = ZebPlayer::getInstance();
     player->setSoundEnableFunc([] { return blockgrin_recordsSoundOn(); });
     player->setMusicEnableFunc([] { return blockgrin_recordsMusicOn(); });
+
+    // Every scene that goes takes the pictures only it used with it, but for the budget above.
+    static bool releasing = false;
+    if (!releasing) {
+        releasing = true;
+        engine::TextureCache::instance().setIdleBudget(kIdlePictureBytes);
+        runner.addSceneLeftHook([] {
+            const bool released = engine::TextureCache::instance().releaseIdleTextures() > 0;
+#ifdef __GLIBC__
+            // The allocator would keep the heap the textures and their uploads held for itself.
+            if (released) malloc_trim(0);
+#else
+            (void)released;
+#endif
+        });
+    }
 
     runner.setAnimationInterval(0.016666666666666666);
     page_ah = zeb_vsHeight();

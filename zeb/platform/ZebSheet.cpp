@@ -25,7 +25,7 @@ struct Tables {
     std::map<std::string, engine::Size> sizes;
     std::map<std::string, engine::Vec2> positions;
     std::set<std::string> parsed;
-    std::set<std::string> compiled;
+    std::map<std::string, std::string> compiled;  // sheet -> the texture cache's key of its texture
 };
 
 Tables& tables() {
@@ -193,7 +193,7 @@ void zeb_gateCompilePlist(const std::string& sheet) {
     }
     const int skippedWithFrames = takeRecords(top, sheet, texture);
     reportSkipped(sheet, skipped > skippedWithFrames ? skipped : skippedWithFrames);
-    tables().compiled.insert(sheet);
+    tables().compiled.emplace(sheet, texture->getPath());
 }
 
 void zeb_gateCompilePlist(const std::string& sheet, const std::string& /*texture*/) { zeb_gateCompilePlist(sheet); }
@@ -207,6 +207,10 @@ void zeb_gateCompilePlistForPng1(const std::string& name) {
 bool zeb_gateIsPlistParsed(const std::string& sheet) { return tables().parsed.count(sheet) != 0; }
 bool zeb_gateIsPlistCompiled(const std::string& sheet) { return tables().compiled.count(sheet) != 0; }
 void zeb_gateClearCompiledPlists() { tables().compiled.clear(); }
+
+void zeb_gateForgetTexture(const std::string& textureKey) {
+    std::erase_if(tables().compiled, [&textureKey](const auto& entry) { return entry.second == textureKey; });
+}
 
 // ---- Records -------------------------------------------------------------------------------
 

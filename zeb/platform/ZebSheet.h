@@ -66,6 +66,10 @@ bool zeb_gateIsPlistCompiled(const std::string& sheet);
 // Forgets which sheets have been compiled (the framework's cache purge calls it before the
 // engine's caches are purged), so they are compiled again on next use. Records stay.
 void zeb_gateClearCompiledPlists();
+// The engine's texture cache let go of the texture under `textureKey` (its full path), and of
+// the sprite frames on it: the sheets on that texture count as not compiled any more, so they
+// are compiled again on next use. Records stay.
+void zeb_gateForgetTexture(const std::string& textureKey);
 
 // The records of an already-read sheet top value, as zeb_gateParsePlist takes them; with a
 // texture also its sprite frames, as zeb_gateCompilePlist adds them. Marks nothing. Returns

@@ -1,5 +1,6 @@
 // How long textures keep what they hold: the decoded pixels of a picture file go once the
-// renderer has them, and come back from the file for another renderer.
+// renderer has them (and come back from the file for another renderer), and the texture cache
+// lets go of the textures nothing uses beyond its idle budget, the longest idle first.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/AutoreleasePool.h"
+#include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -28,8 +31,11 @@ protected:
         RenderFixture::SetUp();
         cache.removeAllTextures();
         SpriteFrameCache::instance().removeSpriteFrames();
+        cache.setRemovalListener([this](const std::string& key) { removed.push_back(key); });
     }
     void TearDown() override {
+        cache.setRemovalListener({});
+        cache.setIdleBudget(UINT64_MAX);
         SpriteFrameCache::instance().removeSpriteFrames();
         cache.removeAllTextures();
         RenderFixture::TearDown();
@@ -50,6 +56,7 @@ protected:
     }
 
     TextureCache& cache = TextureCache::instance();
+    std::vector<std::string> removed;
 };
 
 TEST_F(TextureLifetimeTest, APictureLetsGoOfItsPixelsOnceDrawnAndDecodesAgainForAnotherRenderer) {
@@ -93,6 +100,54 @@ TEST_F(TextureLifetimeTest, APictureWhoseFileWentOrChangedSizeIsReportedOnceAndD
         runner->stepFrames(3);
         EXPECT_EQ(logLines.size(), 1u) << change;
     }
+}
+
+TEST_F(TextureLifetimeTest, IdleTexturesGoTheLongestIdleFirstBeyondTheBudget) {
+    // Four pictures of 400 bytes each; the budget keeps two idle ones.
+    std::vector<Texture2D*> textures;
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) textures.push_back(cache.addImage(picture(name)));
+    cache.setIdleBudget(800);
+    RefPtr<Sprite> user(Sprite::createWithTexture(textures[3]));  // d is in use
+    AutoreleasePool::instance().drain();                            // as every frame does
+
+    EXPECT_EQ(cache.releaseIdleTextures(), 1u);  // a, b and c are idle; a goes (the first found)
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed[0], tempDir() + "a.png");
+    EXPECT_EQ(cache.getTextureCount(), 3u);
+    EXPECT_EQ(cache.releaseIdleTextures(), 0u) << "two idle ones fit the budget";
+
+    user.reset();  // d is idle now, the latest: b, idle the longest, goes
+    EXPECT_EQ(cache.releaseIdleTextures(), 1u);
+    EXPECT_EQ(removed.back(), tempDir() + "b.png");
+    EXPECT_TRUE(cache.getTextureForKey(tempDir() + "c.png"));
+    EXPECT_TRUE(cache.getTextureForKey(tempDir() + "d.png"));
+
+    // A texture asked for again after it went is loaded anew and draws.
+    Texture2D* again = cache.addImage(tempDir() + "a.png");
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(colorNear(drawn(again), kRed));
+}
+
+TEST_F(TextureLifetimeTest, ASheetIsIdleWhileOnlyTheFrameCacheHoldsItsFramesAndGoesWithThem) {
+    SpriteFrameCache& frames = SpriteFrameCache::instance();
+    Texture2D* sheet = cache.addImage(picture("sheet.png"));
+    for (const char* name : {"one", "two"})
+        frames.addSpriteFrame(SpriteFrame::createWithTexture(sheet, Rect(0, 0, 5, 5)), name);
+    cache.setIdleBudget(0);
+    AutoreleasePool::instance().drain();  // as every frame does
+
+    RefPtr<SpriteFrame> held(frames.getSpriteFrameByName("two"));  // an animation holds a frame
+    EXPECT_EQ(cache.releaseIdleTextures(), 0u);
+    {
+        RefPtr<Sprite> user(Sprite::createWithSpriteFrame(frames.getSpriteFrameByName("one")));
+        AutoreleasePool::instance().drain();
+        held.reset();
+        EXPECT_EQ(cache.releaseIdleTextures(), 0u) << "a sprite draws from the sheet";
+    }
+    EXPECT_EQ(cache.releaseIdleTextures(), 1u);
+    EXPECT_FALSE(frames.hasSpriteFrame("one"));
+    EXPECT_FALSE(frames.hasSpriteFrame("two"));
+    EXPECT_EQ(cache.getTextureCount(), 0u);
 }
 
 }  // namespace

@@ -281,6 +281,34 @@ TEST_F(SceneRunnerTest, PurgeRunsEveryRegisteredHookAndSettingsKeepTheirValues) 
     EXPECT_TRUE(scenes.isDisplayStats());
 }
 
+TEST_F(SceneRunnerTest, SceneLeftHooksRunOnceInTheFrameAfterEachSwitchWithTheOldSceneGone) {
+    // Hooks stay for the process: this one reads only statics.
+    static int calls = 0;
+    static std::int64_t liveAtCall = -1;
+    static const bool added = [this] {
+        scenes.addSceneLeftHook([] {
+            ++calls;
+            liveAtCall = engine::Ref::liveCount();
+        });
+        return true;
+    }();
+    ASSERT_TRUE(added);
+    runner.runScene(scene("A"));  // switched at the end of its frame
+    calls = 0;
+    runner.stepFrames(1);
+    EXPECT_EQ(calls, 1);
+    runner.stepFrames(3);
+    EXPECT_EQ(calls, 1) << "once per switch";
+
+    scenes.replaceScene(scene("B"));
+    runner.stepFrames(1);  // the switch
+    EXPECT_EQ(calls, 1);
+    runner.stepFrames(1);
+    EXPECT_EQ(calls, 2);
+    runner.stepFrames(2);
+    EXPECT_EQ(liveAtCall, engine::Ref::liveCount()) << "the old scene and what it let go of were gone already";
+}
+
 TEST_F(SceneRunnerTest, AReplacedSchedulerDrivesTheFrame) {
     struct CappedScheduler : engine::Scheduler {
         void update(float dt) override { Scheduler::update(dt > 0.2f ? 1.0f / 60 : dt); }

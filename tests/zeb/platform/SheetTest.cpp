@@ -407,6 +407,28 @@ TEST_F(SheetTest, ClearingTheCompiledSetCompilesAgainAfterAPurge) {
     EXPECT_TRUE(SpriteFrameCache::instance().hasSpriteFrame("a.png1"));
 }
 
+TEST_F(SheetTest, ASheetWhoseTextureTheCacheLetGoOfIsCompiledAgainOnNextUse) {
+    writeExampleSheet();
+    writePicture("a.png");
+    engine::TextureCache& cache = engine::TextureCache::instance();
+    cache.setRemovalListener(zeb_gateForgetTexture);
+    zeb_gateCompilePlist("a.plist");
+    ASSERT_TRUE(SpriteFrameCache::instance().hasSpriteFrame("a.png1"));
+
+    engine::AutoreleasePool::instance().drain();  // as the frame does before the release
+    cache.setIdleBudget(0);  // nothing uses the sheet: it goes, frames and all
+    EXPECT_EQ(cache.releaseIdleTextures(), 1u);
+    cache.setIdleBudget(UINT64_MAX);
+    EXPECT_FALSE(zeb_gateIsPlistCompiled("a.plist"));
+    EXPECT_FALSE(SpriteFrameCache::instance().hasSpriteFrame("a.png1"));
+
+    zeb_gateCompilePlist("a.plist");
+    EXPECT_TRUE(zeb_gateIsPlistCompiled("a.plist"));
+    EXPECT_TRUE(SpriteFrameCache::instance().hasSpriteFrame("a.png"));
+    EXPECT_TRUE(SpriteFrameCache::instance().hasSpriteFrame("a.png1"));
+    cache.setRemovalListener({});
+}
+
 TEST(SheetPlacement, RelativePlacementKeepsTheCanvasDistance) {
     zeb_gateResetRecordsForTests();
     zeb_gateAddPositionRecordOfPng1("a.png1", Vec2(100, 200));
