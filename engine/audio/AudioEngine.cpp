@@ -149,13 +149,17 @@ bool AudioEngine::isBackgroundMusicPlaying() const {
 
 Mix_Chunk* AudioEngine::loadChunk(const std::string& fullPath) {
     auto found = chunks_.find(fullPath);
-    if (found != chunks_.end()) return found->second;
+    if (found != chunks_.end()) {
+        found->second.lastUse = ++uses_;
+        return found->second.chunk;
+    }
     Mix_Chunk* chunk = Mix_LoadWAV(fullPath.c_str());
     if (!chunk) {
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "audio: cannot load effect '%s': %s", fullPath.c_str(), Mix_GetError());
         return nullptr;
     }
-    chunks_.emplace(fullPath, chunk);
+    chunks_.emplace(fullPath, Decoded{chunk, ++uses_});
+    keepToBudget(fullPath);
     return chunk;
 }
 
@@ -212,6 +216,7 @@ Mix_Chunk* AudioEngine::chunkFor(const std::string& fullPath, float pitch) {
     chunk->alen = static_cast<Uint32>(bytes);
     chunk->volume = base->volume;
     pitched_.emplace(std::make_pair(fullPath, key), chunk);
+    keepToBudget(fullPath);
     return chunk;
 }
 
@@ -295,28 +300,58 @@ bool AudioEngine::preloadEffect(const std::string& file) {
 
 void AudioEngine::unloadEffect(const std::string& file) {
     const std::string path = FileUtils::instance().fullPathForFilename(file);
-    if (!path.empty()) {
-        // Freeing a chunk halts every channel that plays it.
-        for (auto it = pitched_.begin(); it != pitched_.end();) {
-            if (it->first.first == path) {
-                Mix_FreeChunk(it->second);
-                it = pitched_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        auto found = chunks_.find(path);
-        if (found != chunks_.end()) {
-            Mix_FreeChunk(found->second);
-            chunks_.erase(found);
+    if (!path.empty()) freeEffect(path);
+    record("unloadEffect", file);
+}
+
+void AudioEngine::freeEffect(const std::string& fullPath) {
+    // Freeing a chunk halts every channel that plays it.
+    for (auto it = pitched_.begin(); it != pitched_.end();) {
+        if (it->first.first == fullPath) {
+            Mix_FreeChunk(it->second);
+            it = pitched_.erase(it);
+        } else {
+            ++it;
         }
     }
-    record("unloadEffect", file);
+    auto found = chunks_.find(fullPath);
+    if (found != chunks_.end()) {
+        Mix_FreeChunk(found->second.chunk);
+        chunks_.erase(found);
+    }
+}
+
+bool AudioEngine::isSounding(const std::string& fullPath) const {
+    if (!open_) return false;
+    auto found = chunks_.find(fullPath);
+    for (int c = 0; c < static_cast<int>(channelIds_.size()); ++c) {
+        if (!Mix_Playing(c)) continue;
+        const Mix_Chunk* playing = Mix_GetChunk(c);
+        if (found != chunks_.end() && playing == found->second.chunk) return true;
+        for (const auto& [key, chunk] : pitched_)
+            if (key.first == fullPath && playing == chunk) return true;
+    }
+    return false;
+}
+
+void AudioEngine::keepToBudget(const std::string& kept) {
+    while (effectMemory().bytes > decodedBudget_) {
+        const std::string* oldest = nullptr;
+        std::uint64_t oldestUse = UINT64_MAX;
+        for (const auto& [path, decoded] : chunks_) {
+            if (path == kept || decoded.lastUse >= oldestUse || isSounding(path)) continue;
+            oldest = &path;
+            oldestUse = decoded.lastUse;
+        }
+        if (!oldest) return;
+        const std::string path = *oldest;
+        freeEffect(path);
+    }
 }
 
 AudioEngine::EffectMemory AudioEngine::effectMemory() const {
     EffectMemory held;
-    for (const auto& entry : chunks_) ++held.count, held.bytes += entry.second->alen;
+    for (const auto& entry : chunks_) ++held.count, held.bytes += entry.second.chunk->alen;
     for (const auto& entry : pitched_) ++held.count, held.bytes += entry.second->alen;
     return held;
 }
@@ -327,7 +362,7 @@ void AudioEngine::shutdown() {
         Mix_HaltMusic();
         if (music_) Mix_FreeMusic(music_);
         for (auto& entry : pitched_) Mix_FreeChunk(entry.second);
-        for (auto& entry : chunks_) Mix_FreeChunk(entry.second);
+        for (auto& entry : chunks_) Mix_FreeChunk(entry.second.chunk);
         Mix_CloseAudio();
         Mix_Quit();
     }

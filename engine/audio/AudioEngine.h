@@ -6,8 +6,11 @@
 // buffer. Headless (SDL's dummy audio driver) the same code runs. Every call is kept by the
 // recorder. A missing or broken file gives one log line, effect id 0, and nothing else changes.
 //
-// Effects are cached by file; a pitch other than 1 plays a copy of the sound resampled once per
-// distinct pitch (so it sounds higher and shorter, like a faster tape), also cached.
+// Effects are cached by file, decoded; a pitch other than 1 plays a copy of the sound resampled
+// once per distinct pitch (so it sounds higher and shorter, like a faster tape), also cached. The
+// decoded effects may be held to a budget: a load that takes them past it frees those played
+// the longest ago (never one that is sounding), so a sound not played for a while is decoded
+// again on its next play. Preload what must start at once.
 
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +57,9 @@ public:
     bool preloadEffect(const std::string& file);
     /// Stops the effect's running plays and drops it (and its pitched copies) from the cache.
     void unloadEffect(const std::string& file);
+    /// Bytes of decoded samples the effect cache keeps (pitched copies included); unlimited at
+    /// start. Takes effect at the next load.
+    void setDecodedBudget(std::uint64_t bytes) { decodedBudget_ = bytes; }
 
     /// The decoded effects held now: how many (pitched copies included) and their sample bytes.
     struct EffectMemory {
@@ -86,6 +92,12 @@ private:
     bool openDevice();
     Mix_Chunk* chunkFor(const std::string& fullPath, float pitch);
     Mix_Chunk* loadChunk(const std::string& fullPath);
+    // Frees the effect's decoded sound and its pitched copies (halting what plays them).
+    void freeEffect(const std::string& fullPath);
+    // Frees the effects played the longest ago, but `kept` and those sounding, until the
+    // decoded effects fit the budget.
+    void keepToBudget(const std::string& kept);
+    bool isSounding(const std::string& fullPath) const;
     /// The full path of a resource name, or "" (reported) when there is none. Found paths are
     /// kept, so a sound played again costs no path search and no allocation; the kept paths go
     /// when the resource roots change, and a kept file that has gone is searched for again.
@@ -104,8 +116,15 @@ private:
     std::string musicPath_;
     bool musicStarted_ = false;
 
-    // Effects by full path; pitched copies by full path and pitch in thousandths.
-    std::map<std::string, Mix_Chunk*> chunks_;
+    // Effects by full path, with the use count at their last load or play; pitched copies by
+    // full path and pitch in thousandths.
+    struct Decoded {
+        Mix_Chunk* chunk = nullptr;
+        std::uint64_t lastUse = 0;
+    };
+    std::map<std::string, Decoded> chunks_;
+    std::uint64_t uses_ = 0;
+    std::uint64_t decodedBudget_ = UINT64_MAX;
     std::map<std::pair<std::string, int>, Mix_Chunk*> pitched_;
     std::vector<unsigned> channelIds_;  // id of the effect last started on each channel
     std::map<std::string, std::string, std::less<>> resolved_;  // resource name -> full path

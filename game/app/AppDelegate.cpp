@@ -7,6 +7,7 @@
 #include <malloc.h>
 #endif
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/render/TextureCache.h"
 #include "engine/runtime/GLView.h"
 #include "engine/runtime/SceneRunner.h"
@@ -29,6 +30,9 @@ namespace {
 // from their files: the bytes of the texture cache's count (two per pixel at the game's default
 // format).
 constexpr std::uint64_t kIdlePictureBytes = 8u << 20;
+// The decoded effects kept: the twelve notes of the tune (about 190 kB each) and the effects of
+// a game; sounds of other modes beyond it go and are decoded again when next played.
+constexpr std::uint64_t kDecodedSoundBytes = 3u << 20;
 
 }  // namespace
 
@@ -47,11 +51,13 @@ bool AppDelegate::applicationDidFinishLaunching() {
     player->setSoundEnableFunc([] { return blockgrin_recordsSoundOn(); });
     player->setMusicEnableFunc([] { return blockgrin_recordsMusicOn(); });
 
-    // Every scene that goes takes the pictures only it used with it, but for the budget above.
+    // Every scene that goes takes the pictures only it used with it, but for the budget above;
+    // decoded sounds are held to theirs.
     static bool releasing = false;
     if (!releasing) {
         releasing = true;
         engine::TextureCache::instance().setIdleBudget(kIdlePictureBytes);
+        engine::AudioEngine::instance().setDecodedBudget(kDecodedSoundBytes);
         runner.addSceneLeftHook([] {
             const bool released = engine::TextureCache::instance().releaseIdleTextures() > 0;
 #ifdef __GLIBC__

@@ -50,6 +50,7 @@ bool PageMover::init() {
 
     const engine::Size visible = zeb_vsSize();
     if (page_next_gm == gm_duel) {
+        preloadblackmusic();
         ZebScrollView* lower = addFrame(this, engine::Size(visible.width, visible.height / 2), zeb_vsAt(0.5f, 0.2495f));
         ZebScrollView* upper = addFrame(this, engine::Size(visible.width, visible.height / 2), zeb_vsAt(0.5f, 0.7505f));
         _board = moverbase::create();
@@ -76,6 +77,7 @@ bool PageMover::init() {
             _parkour = parkour;
         }
     } else {
+        preloadblackmusic();
         ZebScrollView* frame = addFrame(this, visible, zeb_vsAt(0.5f, 0.5f));
         _board = moverbase::create();
         if (_board) {

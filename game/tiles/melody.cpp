@@ -25,11 +25,26 @@ void moverdata::play_black_music(moverbase*) {
     playblackmusic(index);
 }
 
-void playblackmusic(int index) {
+namespace {
+// The note file of `index`: "music/NN.mp3" with NN = index % 14 + 21, written in place.
+const char* noteFile(int index) {
     static char file[] = "music/00.mp3";
     const int n = index % 14 + 21;
-    // n lies in 8..34 for any int index; the two digits of the name are written in place.
+    // n lies in 8..34 for any int index.
     file[6] = static_cast<char>('0' + (n / 10) % 10);
     file[7] = static_cast<char>('0' + n % 10);
-    engine::AudioEngine::instance().playEffect(file, false, 1.0f, 0.0f, 1.0f);
+    return file;
+}
+}  // namespace
+
+void playblackmusic(int index) { engine::AudioEngine::instance().playEffect(noteFile(index), false, 1.0f, 0.0f, 1.0f); }
+
+void preloadblackmusic() {
+    bool loaded[14] = {};
+    for (unsigned i = 0; i < moverdata::kTuneLength; ++i) {
+        const int n = noteIndex(moverdata::kTune[i]) % 14;
+        if (loaded[n]) continue;
+        loaded[n] = true;
+        engine::AudioEngine::instance().preloadEffect(noteFile(n));
+    }
 }

@@ -126,6 +126,9 @@ struct moverdata {
 
 /// Plays note file "music/NN.mp3" with NN = index % 14 + 21, once, as a sound effect.
 void playblackmusic(int index);
+/// Decodes the note files of the tune ahead (a game's scene does it as it starts), so that no
+/// tap waits for a decode.
+void preloadblackmusic();
 
 class moverbase : public engine::Layer, public moverdata {
 public:

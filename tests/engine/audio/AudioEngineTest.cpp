@@ -161,6 +161,25 @@ TEST_F(AudioEngineTest, PitchPlaysAResampledCopyCachedPerPitch) {
     EXPECT_EQ(Mix_GetChunk(audio().channelForEffect(up)), Mix_GetChunk(audio().channelForEffect(upAgain)));
 }
 
+TEST_F(AudioEngineTest, DecodedEffectsPastTheBudgetGoPlayedLongestAgoFirstButNeverOneSounding) {
+    for (const char* name : {"a", "b", "c", "d"}) writeTone(dir_ + "music/" + name + ".wav", 0.1, 44100, 2);
+    ASSERT_TRUE(audio().preloadEffect("music/a.wav"));
+    const std::uint64_t one = audio().effectMemory().bytes;
+    ASSERT_GT(one, 0u);
+    audio().setDecodedBudget(2 * one);
+    const unsigned looping = audio().playEffect("music/a.wav", true);  // sounds until stopped
+
+    // Each load keeps a (sounding) and itself: b goes for c, c for d, d for b decoded again.
+    for (const char* load : {"music/b.wav", "music/c.wav", "music/d.wav", "music/b.wav"}) {
+        EXPECT_TRUE(audio().preloadEffect(load)) << load;
+        EXPECT_EQ(audio().effectMemory().count, 2u) << load;
+        EXPECT_EQ(audio().effectMemory().bytes, 2 * one) << load;
+    }
+    EXPECT_TRUE(audio().isEffectPlaying(looping));
+    EXPECT_NE(audio().playEffect("music/c.wav"), 0u) << "a freed effect plays, decoded anew";
+    audio().setDecodedBudget(UINT64_MAX);
+}
+
 TEST(AudioResample, InterpolatesLinearlyPerChannel) {
     // Two channels: a rising ramp on the left, a falling one on the right.
     const std::int16_t ramp[] = {0, 800, 100, 700, 200, 600, 300, 500};
