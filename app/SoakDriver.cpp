@@ -52,9 +52,9 @@ constexpr int kFinger = 9;
 // Bounds after the warm-up round: live objects at the title page may not pass their warm-up
 // level; resident memory may not stay above its warm-up peak by more than this for kRssWindow
 // samples in a row (the sanitizers' own allocator moves it by some megabytes from one sample to
-// the next).
+// the next; pictures a page lets go of come back from their files when it is shown again).
 constexpr std::int64_t kLiveSlack = 0;
-constexpr std::int64_t kRssSlackKb = 16 * 1024;
+constexpr std::int64_t kRssSlackKb = 8 * 1024;
 constexpr std::size_t kRssWindow = 6;  // samples in a row (two modes' worth) the bound applies to
 
 // One step of a mode's visit: the page it needs, whether it waits for the game's result there,
