@@ -1,5 +1,6 @@
-// The desktop program as a whole: the sample headless with a screenshot, scripted touches and
-// window sizes, and the answers to wrong options, bad scripts and a missing display.
+// The desktop programs as a whole: the engine's sample headless with a screenshot, scripted
+// touches and window sizes, and the answers to wrong options, bad scripts and a missing display;
+// the game's options and what the shipped program holds.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/render/Image.h"
@@ -22,9 +24,10 @@ namespace {
 using e2e::ProgramTest;
 using e2e::Result;
 using e2e::run;
+using e2e::runSample;
 
 TEST_F(ProgramTest, SampleRunsHeadlessAndItsScreenshotIsNotBlank) {
-    Result r = run("--headless --sample --frames 60 --screenshot 59:" + dir + "out.png --data-dir " + dir + "data");
+    Result r = runSample("--headless --frames 60 --screenshot 59:" + dir + "out.png --data-dir " + dir + "data");
     ASSERT_EQ(r.status, 0) << r.output;
     engine::RefPtr<engine::Image> image(engine::Image::create());
     ASSERT_TRUE(image->initWithImageFile(dir + "out.png")) << r.output;
@@ -37,9 +40,21 @@ TEST_F(ProgramTest, SampleRunsHeadlessAndItsScreenshotIsNotBlank) {
     EXPECT_TRUE(std::filesystem::exists(dir + "data/sample/sheet.plist"));
 }
 
+TEST_F(ProgramTest, WidgetsSampleRunsHeadlessAndItsScreenshotIsNotBlank) {
+    Result r = e2e::runProgram("samples/blockgrin-widgets-sample", "--headless --size 360x640 --frames 30 --screenshot 29:" +
+                                                                       dir + "widgets.png --data-dir " + dir + "data");
+    ASSERT_EQ(r.status, 0) << r.output;
+    engine::RefPtr<engine::Image> image(engine::Image::create());
+    ASSERT_TRUE(image->initWithImageFile(dir + "widgets.png")) << r.output;
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < image->getHeight(); y += 5)
+        for (int x = 0; x < image->getWidth(); x += 5) colours.insert(image->pixelAt(x, y));
+    EXPECT_GT(colours.size(), 4u) << "the screenshot looks blank";
+}
+
 TEST_F(ProgramTest, SizeAndScriptedTouchesAreTaken) {
     std::ofstream(dir + "touches.txt") << "# a tap\n2 down 0 100 200\n\n3 move 0 110 200\n4 up 0 110 200\n";
-    Result r = run("--headless --sample --size 360x640 --frames 6 --input " + dir + "touches.txt --screenshot 5:" +
+    Result r = runSample("--headless --size 360x640 --frames 6 --input " + dir + "touches.txt --screenshot 5:" +
                    dir + "small.png --data-dir " + dir + "data");
     ASSERT_EQ(r.status, 0) << r.output;
     engine::RefPtr<engine::Image> image(engine::Image::create());
@@ -50,7 +65,7 @@ TEST_F(ProgramTest, SizeAndScriptedTouchesAreTaken) {
 
 TEST_F(ProgramTest, TouchingTheSamplePlaysANote) {
     std::ofstream(dir + "touches.txt") << "2 down 0 100 200\n3 up 0 100 200\n4 down 1 600 900\n5 up 1 600 900\n";
-    Result r = run("--headless --sample --frames 8 --input " + dir + "touches.txt --audio-log " + dir +
+    Result r = runSample("--headless --frames 8 --input " + dir + "touches.txt --audio-log " + dir +
                    "audio.log --data-dir " + dir + "data");
     ASSERT_EQ(r.status, 0) << r.output;
     std::ifstream log(dir + "audio.log");
@@ -77,15 +92,36 @@ TEST_F(ProgramTest, WrongOptionsGetTheUsageAndStatus2) {
 TEST_F(ProgramTest, HelpListsEveryOptionAndTheEnvironmentItReads) {
     Result r = run("--help");
     EXPECT_EQ(r.status, 0);
-    for (const char* named : {"--headless", "--frames", "--fixed-step", "--screenshot", "--input", "--size",
-                              "--data-dir", "--audio-log", "--sample", "--widgets-sample", "--help",
-                              "BLOCKGRIN_RESOURCE_DIR", "XDG_DATA_HOME", "BLOCKGRIN_FONT_DIR", "BLOCKGRIN_FALLBACK_FONT"}) {
-        EXPECT_NE(r.output.find(named), std::string::npos) << named;
+    for (const char* named : {"usage: blockgrin [options]", "--headless", "--frames N", "--fixed-step", "--screenshot",
+                              "--input FILE", "--size", "--data-dir", "--audio-log", "--help", "\nGame:\n", "--seed N",
+                              "--mode NAME", "--autoplay", "--autoplay-miss", "--record", "--heartbeat-url", "--no-network",
+                              "\nEnvironment:\n", "BLOCKGRIN_RESOURCE_DIR", "XDG_DATA_HOME", "BLOCKGRIN_FONT_DIR",
+                              "BLOCKGRIN_FALLBACK_FONT"}) {
+        EXPECT_NE(r.output.find(named), std::string::npos) << named << " in\n" << r.output;
     }
+    // The tools' and the samples' options are theirs alone.
+    for (const char* foreign : {"--minutes", "--sample", "--soak"}) EXPECT_EQ(r.output.find(foreign), std::string::npos) << foreign;
+    const Result soak = e2e::runProgram("tools/blockgrin-soak", "--help");
+    EXPECT_EQ(soak.status, 0);
+    for (const char* named : {"usage: blockgrin-soak", "Soak run:", "--minutes M", "--log FILE", "--seed N", "--headless"})
+        EXPECT_NE(soak.output.find(named), std::string::npos) << named << " in\n" << soak.output;
+}
+
+// The shipped program holds the game alone: the soak driver and the samples are programs of their own.
+TEST_F(ProgramTest, TheShippedProgramHoldsNoSoakOrSampleCode) {
+    FILE* pipe = popen(("nm -C '" + e2e::program() + "' 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string listing;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe)) listing += buffer;
+    ASSERT_EQ(pclose(pipe), 0) << listing.substr(0, 400);
+    ASSERT_NE(listing.find("GameOptions::declare"), std::string::npos) << "not the game's symbols";
+    for (const char* foreign : {"SoakDriver", "SampleScene", "ZebWidgetsSample"})
+        EXPECT_EQ(listing.find(foreign), std::string::npos) << foreign;
 }
 
 TEST_F(ProgramTest, AScreenshotPastTheLastFrameIsAnError) {
-    Result r = run("--headless --sample --frames 5 --screenshot 2:" + dir + "a.png --screenshot 5:" + dir +
+    Result r = runSample("--headless --frames 5 --screenshot 2:" + dir + "a.png --screenshot 5:" + dir +
                    "b.png --data-dir " + dir + "data");
     EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_NE(r.output.find("--screenshot 5:"), std::string::npos) << r.output;
@@ -110,14 +146,14 @@ TEST_F(ProgramTest, AMissingResourceListStopsTheGameAndADamagedOneIsNamed) {
 
 TEST_F(ProgramTest, BadScriptLineIsNamed) {
     std::ofstream(dir + "bad.txt") << "1 down 0 10 10\n2 jump 0 10 10\n";
-    Result r = run("--headless --sample --frames 3 --input " + dir + "bad.txt --data-dir " + dir + "data");
+    Result r = runSample("--headless --frames 3 --input " + dir + "bad.txt --data-dir " + dir + "data");
     EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_NE(r.output.find("line 2"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("jump"), std::string::npos) << r.output;
 }
 
 TEST_F(ProgramTest, NoDisplayWithoutHeadlessSaysSo) {
-    Result r = run("--sample --frames 1", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");  // env runs the rest
+    Result r = runSample("--frames 1", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");  // env runs the rest
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
 }

@@ -1,4 +1,4 @@
-#include "app/SoakDriver.h"
+#include "tools/soak/SoakDriver.h"
 
 #include <unistd.h>
 
@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "engine/base/Ref.h"
+#include "engine/host/OptionTable.h"
 #include "engine/runtime/EventDispatcher.h"
 #include "engine/runtime/GLView.h"
 #include "engine/runtime/SceneRunner.h"
@@ -22,9 +23,6 @@
 
 namespace {
 
-// The modes in the order of the mode page's buttons (button tag = mode + 1), by name.
-constexpr const char* kModeNames[] = {"race", "wave", "timed", "lives", "levels", "duel",
-                                      "reverse", "blackout", "colours", "parkour", "ice"};
 // The modes a round plays: all of them, the duel and parkour included.
 constexpr int kRoundModes[] = {gm_race,    gm_wave,     gm_timed,   gm_lives,   gm_levels, gm_duel,
                                gm_reverse, gm_blackout, gm_colours, gm_parkour, gm_ice};
@@ -114,7 +112,8 @@ void touch(TouchHandler handler, float x, float y) {
 
 }  // namespace
 
-SoakDriver::SoakDriver(double minutes, std::string logPath) : minutes_(minutes) {
+SoakDriver::SoakDriver(const Settings& settings) : minutes_(settings.minutes) {
+    const std::string& logPath = settings.logPath;
     start_ = std::chrono::steady_clock::now();
     engine::SceneRunner& runner = engine::SceneRunner::instance();
     hook_ = runner.addFrameHook([this, &runner] { onFrame(static_cast<long>(runner.getFrameCount())); });
@@ -131,40 +130,28 @@ SoakDriver::~SoakDriver() {
     if (log_) std::fclose(log_);
 }
 
-const char* SoakDriver::usage() {
-    return "Soak run:\n"
-           "  --soak MINUTES      drive the game through every mode for MINUTES (with --headless\n"
-           "                      --autoplay), checking memory and live objects; the exit status\n"
-           "                      says whether they held\n"
-           "  --soak-log FILE     one line per sample of the soak\n";
-}
-
-bool SoakDriver::strip(int& argc, char** argv, double& minutes, std::string& logPath, std::string& error) {
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--soak" || arg == "--soak-log") {
-            if (i + 1 >= argc) {
-                error = arg + " wants a value";
-                return false;
-            }
-            const char* value = argv[++i];
-            if (arg == "--soak-log") {
-                logPath = value;
-                continue;
-            }
-            char* end = nullptr;
-            minutes = std::strtod(value, &end);
-            if (*end != '\0' || !(minutes > 0 && minutes <= 24 * 60)) {
-                error = std::string("--soak wants minutes above 0, up to a day, not \"") + value + "\"";
-                return false;
-            }
-            continue;
+void SoakDriver::declare(engine::OptionTable& table, Settings& out) {
+    table.addGroup("soak", "Soak run");
+    table.addOption("soak", "--minutes", "M",
+                    "drive the game through every mode for M minutes (default 60; best with --headless), checking "
+                    "memory and live objects; the exit status says whether they held",
+                    [&out](const char* value, std::string& error) {
+                        char* end = nullptr;
+                        out.minutes = std::strtod(value, &end);
+                        if (end == value || *end != '\0' || !(out.minutes > 0 && out.minutes <= 24 * 60)) {
+                            error = std::string("--minutes wants minutes above 0, up to a day, not \"") + value + "\"";
+                            return false;
+                        }
+                        return true;
+                    });
+    table.addOption("soak", "--log", "FILE", "one line per sample of the soak", [&out](const char* value, std::string& error) {
+        if (!*value) {
+            error = "--log wants a file";
+            return false;
         }
-        argv[kept++] = argv[i];
-    }
-    argc = kept;
-    return true;
+        out.logPath = value;
+        return true;
+    });
 }
 
 void SoakDriver::fail(const std::string& why) {
@@ -183,7 +170,7 @@ void SoakDriver::sample(bool atTitle) {
     samples_.push_back(s);
     char line[200];
     std::snprintf(line, sizeof line, "%s round %d %s %s games %ld rss_kb %lld live %lld pooled %lld",
-                  atTitle ? "title " : "result", s.round, atTitle ? "next" : "mode", kModeNames[kRoundModes[s.mode]], s.game,
+                  atTitle ? "title " : "result", s.round, atTitle ? "next" : "mode", blockgrin_modeName(game_mode(kRoundModes[s.mode])), s.game,
                   static_cast<long long>(s.rssKb), static_cast<long long>(s.live), static_cast<long long>(s.pooled));
     std::printf("soak: %s\n", line);
     std::fflush(stdout);
@@ -196,8 +183,17 @@ void SoakDriver::sample(bool atTitle) {
 void SoakDriver::finish() {
     if (done_) return;
     done_ = true;
-    engine::SceneRunner::instance().end();
-    if (failed_) return;
+    if (!hostStopped_) engine::SceneRunner::instance().end();
+    if (!failed_) judge();
+}
+
+int SoakDriver::conclude(int hostStatus) {
+    hostStopped_ = true;
+    if (hostStatus != 0) return hostStatus;
+    return failed_ ? 1 : 0;
+}
+
+void SoakDriver::judge() {
 
     // The warm-up is the first round. It ends at the title page that follows it; the live objects
     // of the title page up to there, and the resident memory up to there, give the levels that
@@ -236,7 +232,7 @@ void SoakDriver::finish() {
         const Sample& s = samples_[i];
         if (s.atTitle && s.live > warmLive + kLiveSlack) {
             fail("live objects at the title page did not come back to " + std::to_string(warmLive) + " after " +
-                 kModeNames[kRoundModes[(s.mode + kModes - 1) % kModes]] + " in round " + std::to_string(s.round) +
+                 blockgrin_modeName(game_mode(kRoundModes[(s.mode + kModes - 1) % kModes])) + " in round " + std::to_string(s.round) +
                  ": " + std::to_string(s.live));
             return;
         }
@@ -306,7 +302,7 @@ void SoakDriver::advance(long frame) {
 
     if (step.waitsForResult && since_ >= 0 && resultSince_ < 0 && page && page != pressedOn_ &&
         std::strcmp(page->getSceneName(), step.scene) != 0) {
-        fail(std::string("mode ") + kModeNames[mode] + ": the game page was left for " + page->getSceneName() +
+        fail(std::string("mode ") + blockgrin_modeName(game_mode(mode)) + ": the game page was left for " + page->getSceneName() +
              " before the game had a result");
         return;
     }
@@ -331,7 +327,7 @@ void SoakDriver::advance(long frame) {
         if (resultSince_ < 0) {
             if (findButton(page, tag)) resultSince_ = frame;
             else if (frame - since_ >= kGameLimit) {
-                fail(std::string("mode ") + kModeNames[mode] + ": no result after 20 minutes of play");
+                fail(std::string("mode ") + blockgrin_modeName(game_mode(mode)) + ": no result after 20 minutes of play");
                 return;
             }
             return;
