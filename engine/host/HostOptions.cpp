@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -215,6 +216,12 @@ bool parseTouchScript(const std::string& text, std::vector<ScriptedTouch>& out, 
 }
 
 bool readTouchScript(const std::string& path, std::vector<ScriptedTouch>& out, std::string& error) {
+    // A folder opens as a stream that reads nothing: it would pass as an empty script.
+    std::error_code why;
+    if (std::filesystem::is_directory(path, why)) {
+        error = "\"" + path + "\" is a folder, not a script file";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot read \"" + path + "\"";
@@ -222,6 +229,10 @@ bool readTouchScript(const std::string& path, std::vector<ScriptedTouch>& out, s
     }
     std::stringstream text;
     text << in.rdbuf();
+    if (in.bad()) {
+        error = "cannot read \"" + path + "\"";
+        return false;
+    }
     if (!parseTouchScript(text.str(), out, error)) {
         error = path + ", " + error;
         return false;

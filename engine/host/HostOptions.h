@@ -47,7 +47,8 @@ struct ScriptedTouch {
 };
 
 /// Reads an input script: one event a line; blank lines and lines starting with '#' are skipped.
-/// False with a message naming the line in `error` when a line is wrong or the file unreadable.
+/// False with a message naming the line in `error` when a line is wrong, or naming the file when
+/// it cannot be read or is a folder.
 bool readTouchScript(const std::string& path, std::vector<ScriptedTouch>& out, std::string& error);
 /// The same on text (for tests).
 bool parseTouchScript(const std::string& text, std::vector<ScriptedTouch>& out, std::string& error);

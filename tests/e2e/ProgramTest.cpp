@@ -128,6 +128,26 @@ TEST_F(ProgramTest, AScreenshotPastTheLastFrameIsAnError) {
     EXPECT_FALSE(std::filesystem::exists(dir + "a.png")) << "nothing runs";
 }
 
+// A soak run the host stops before the soak is done (here its frame limit) fails with the soak's
+// verdict on what it saw, or with the word that no game finished.
+TEST_F(ProgramTest, ASoakCutShortFailsWithAVerdict) {
+    struct Case {
+        int frames;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {30, {"soak: FAILED: the run stopped after 30 frames, before any game finished"}},
+        {1000, {"soak: result round 0 mode race games 1 ", "the run stopped after 1000 frames and 2 games",
+                "soak: FAILED: "}},
+    };
+    for (const Case& c : cases) {
+        Result r = e2e::runProgram("tools/blockgrin-soak", "--headless --size 180x320 --seed 1 --minutes 1 --frames " +
+                                                               std::to_string(c.frames) + " --data-dir " + dir + "data");
+        EXPECT_EQ(r.status, 1) << r.output;
+        for (const std::string& said : c.said) EXPECT_NE(r.output.find(said), std::string::npos) << said << " in\n" << r.output;
+    }
+}
+
 // Without its resource list the game names the folder it searched and how to point it at its
 // resources, and stops; a damaged list is named and the game goes on.
 TEST_F(ProgramTest, AMissingResourceListStopsTheGameAndADamagedOneIsNamed) {
@@ -144,12 +164,26 @@ TEST_F(ProgramTest, AMissingResourceListStopsTheGameAndADamagedOneIsNamed) {
     EXPECT_NE(damaged.output.find(dir + "damaged/zebfiles.dat is damaged"), std::string::npos) << damaged.output;
 }
 
-TEST_F(ProgramTest, BadScriptLineIsNamed) {
+// A wrong line, a missing file and a folder are refused with status 2 before anything runs.
+TEST_F(ProgramTest, BadScriptsAreNamedAndRefused) {
     std::ofstream(dir + "bad.txt") << "1 down 0 10 10\n2 jump 0 10 10\n";
-    Result r = runSample("--headless --frames 3 --input " + dir + "bad.txt --data-dir " + dir + "data");
-    EXPECT_EQ(r.status, 2) << r.output;
-    EXPECT_NE(r.output.find("line 2"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("jump"), std::string::npos) << r.output;
+    std::filesystem::create_directories(dir + "folder");
+    struct Case {
+        std::string script;
+        std::vector<std::string> named;
+    };
+    const Case cases[] = {
+        {dir + "bad.txt", {"line 2", "jump"}},
+        {dir + "missing.txt", {"cannot read", "missing.txt"}},
+        {dir + "folder", {"is a folder", dir + "folder"}},
+    };
+    for (const Case& c : cases) {
+        Result r = runSample("--headless --frames 3 --input " + c.script + " --screenshot 2:" + dir + "shot.png --data-dir " +
+                             dir + "data");
+        EXPECT_EQ(r.status, 2) << c.script << ": " << r.output;
+        for (const std::string& named : c.named) EXPECT_NE(r.output.find(named), std::string::npos) << r.output;
+        EXPECT_FALSE(std::filesystem::exists(dir + "shot.png")) << c.script << ": nothing runs";
+    }
 }
 
 TEST_F(ProgramTest, NoDisplayWithoutHeadlessSaysSo) {

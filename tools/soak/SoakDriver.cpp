@@ -189,6 +189,20 @@ void SoakDriver::finish() {
 
 int SoakDriver::conclude(int hostStatus) {
     hostStopped_ = true;
+    if (!done_) {
+        // The host stopped first: its frame limit, or the window closed.
+        const std::string stopped = "the run stopped after " + std::to_string(lastFrame_) + " frames";
+        if (games_ == 0) {
+            fail(stopped + ", before any game finished");
+        } else {
+            char minutes[32];
+            std::snprintf(minutes, sizeof minutes, "%g", minutes_);
+            std::printf("soak: %s and %ld games, before its %s minutes were up; the verdict on what it saw:\n", stopped.c_str(),
+                        games_, minutes);
+            finish();
+            if (!failed_) fail(stopped + ", before the soak's time was up");
+        }
+    }
     if (hostStatus != 0) return hostStatus;
     return failed_ ? 1 : 0;
 }
@@ -284,6 +298,7 @@ void SoakDriver::playOnlyIn(bool game) {
 }
 
 void SoakDriver::onFrame(long frame) {
+    lastFrame_ = frame;
     if (done_) return;
     if (upAt_ >= 0 && frame >= upAt_) {
         touch(&engine::EventDispatcher::handleTouchesEnd, upX_, upY_);

@@ -17,7 +17,8 @@
 // The first round is the warm-up (caches fill, pools grow to what the modes need). The run fails
 // when, after it, the live objects at the title page pass their warm-up level, or the resident
 // memory passes its warm-up peak by more than a small bound; also when a page does not answer a
-// press, a game page is left before its result, or a game does not end.
+// press, a game page is left before its result, or a game does not end; and when the run stops
+// before the soak's time is up (a --frames limit, the window closed), whatever it saw until then.
 
 #include <chrono>
 #include <cstdint>
@@ -48,7 +49,8 @@ public:
     SoakDriver& operator=(const SoakDriver&) = delete;
 
     /// Once the host has stopped running (its exit status `hostStatus`): the program's exit
-    /// status, 0 when the soak held its bounds.
+    /// status, 0 when the soak ran its time and held its bounds. A run that stopped before the
+    /// soak was done fails, with the verdict on what it saw or the word that no game finished.
     int conclude(int hostStatus);
 
 private:
@@ -84,6 +86,7 @@ private:
     std::vector<Sample> samples_;
     bool failed_ = false, done_ = false;
     bool hostStopped_ = false;  // the host's frame loop is over: nothing to end
+    long lastFrame_ = 0;
 
     // Where the plan stands: the round, the mode of this round, the step of its visit.
     int round_ = 0, modeIndex_ = 0, step_ = 0;
