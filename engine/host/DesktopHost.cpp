@@ -42,9 +42,13 @@ Size fittedFrame() {
     return Size(float(std::max(w, 90)), float(std::max(h, 160)));
 }
 
-// Touches as they enter the engine: the mouse's, the touch screen's and the script's.
+// Touches as they enter the engine, the mouse's, the touch screen's and the script's alike: each
+// point is held to the window (in frame pixels, so a bar beside the frame stays outside it), so no
+// coordinate reaches the game beyond what a finger on the window could give.
 class TouchInput {
 public:
+    explicit TouchInput(const Renderer& renderer) : renderer_(renderer) {}
+
     void begin(int id, Vec2 at) { send(&EventDispatcher::handleTouchesBegin, id, at); }
     void move(int id, Vec2 at) { send(&EventDispatcher::handleTouchesMove, id, at); }
     void end(int id, Vec2 at) { send(&EventDispatcher::handleTouchesEnd, id, at); }
@@ -68,10 +72,23 @@ public:
 
 private:
     using Handler = void (EventDispatcher::*)(int, const int[], const float[], const float[]);
-    static void send(Handler handler, int id, Vec2 at) {
-        EventDispatcher* dispatcher = SceneRunner::instance().getEventDispatcher();
-        if (dispatcher) (dispatcher->*handler)(1, &id, &at.x, &at.y);
+
+    // `at` (frame pixels) within the window's rectangle around the frame.
+    Vec2 heldToWindow(Vec2 at) const {
+        const Size window = renderer_.getWindowPixelSize();
+        const Rect region = renderer_.getFrameRegion();
+        const float left = 0.0f - region.origin.x, top = 0.0f - region.origin.y;  // +0 with no bar, not -0
+        // NaN fails every comparison: it goes to the window's corner.
+        const auto hold = [](float v, float low, float high) { return v >= low ? (v <= high ? v : high) : low; };
+        return {hold(at.x, left, left + window.width), hold(at.y, top, top + window.height)};
     }
+    void send(Handler handler, int id, Vec2 at) const {
+        EventDispatcher* dispatcher = SceneRunner::instance().getEventDispatcher();
+        const Vec2 held = heldToWindow(at);
+        if (dispatcher) (dispatcher->*handler)(1, &id, &held.x, &held.y);
+    }
+
+    const Renderer& renderer_;
     std::map<SDL_FingerID, int> fingers_;
 };
 
@@ -166,7 +183,10 @@ public:
     int shutdown();
 
 private:
+    // The steps of open(), each 0 or the exit status.
     int prepare();
+    int openDisplay();
+    int readScript();
     int openWindow();
     int launch();
     void closeEarly();
@@ -214,6 +234,24 @@ int DesktopHost::Session::open() {
 }
 
 int DesktopHost::Session::prepare() {
+    if (const int status = openDisplay()) return status;
+    addResourceTreeBesideProgram();
+    if (!options_.dataDir.empty()) FileUtils::instance().setWritablePath(options_.dataDir);
+    std::string dataProblem;
+    if (!FileUtils::instance().checkWritablePath(dataProblem)) {
+        report("the data folder \"" + FileUtils::instance().getWritablePath() + "\" " + dataProblem +
+               "; the game runs on without saving records or settings");
+        SettingsStore::instance().setSavingEnabled(false);
+    }
+    if (!options_.audioLog.empty() && !AudioEngine::instance().recorder().setLogFile(options_.audioLog)) {
+        report("the audio log \"" + options_.audioLog + "\" cannot be written");
+        closeEarly();
+        return 1;
+    }
+    return readScript();
+}
+
+int DesktopHost::Session::openDisplay() {
     if (options_.headless) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -233,29 +271,19 @@ int DesktopHost::Session::prepare() {
                (options_.headless ? "" : "; run with --headless to draw offscreen"));
         return 1;
     }
-    addResourceTreeBesideProgram();
-    if (!options_.dataDir.empty()) FileUtils::instance().setWritablePath(options_.dataDir);
-    std::string dataProblem;
-    if (!FileUtils::instance().checkWritablePath(dataProblem)) {
-        report("the data folder \"" + FileUtils::instance().getWritablePath() + "\" " + dataProblem +
-               "; the game runs on without saving records or settings");
-        SettingsStore::instance().setSavingEnabled(false);
-    }
-    if (!options_.audioLog.empty() && !AudioEngine::instance().recorder().setLogFile(options_.audioLog)) {
-        report("the audio log \"" + options_.audioLog + "\" cannot be written");
+    return 0;
+}
+
+int DesktopHost::Session::readScript() {
+    if (options_.inputFile.empty()) return 0;
+    std::string error;
+    if (!readTouchScript(options_.inputFile, script_, error)) {
+        report("--input " + error);
         closeEarly();
-        return 1;
+        return 2;
     }
-    if (!options_.inputFile.empty()) {
-        std::string error;
-        if (!readTouchScript(options_.inputFile, script_, error)) {
-            report("--input " + error);
-            closeEarly();
-            return 2;
-        }
-        std::stable_sort(script_.begin(), script_.end(),
-                         [](const ScriptedTouch& a, const ScriptedTouch& b) { return a.frame < b.frame; });
-    }
+    std::stable_sort(script_.begin(), script_.end(),
+                     [](const ScriptedTouch& a, const ScriptedTouch& b) { return a.frame < b.frame; });
     return 0;
 }
 
@@ -279,7 +307,7 @@ int DesktopHost::Session::openWindow() {
         closeEarly();
         return 1;
     }
-    touches_ = std::make_unique<TouchInput>();
+    touches_ = std::make_unique<TouchInput>(*renderer_);
     view_ = RefPtr<GLView>(GLView::create("Blockgrin"));
     fitFrameToWindow(*renderer_, *view_);
     SceneRunner::instance().setGLView(view_.get());

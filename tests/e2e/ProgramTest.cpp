@@ -128,6 +128,20 @@ TEST_F(ProgramTest, AScreenshotPastTheLastFrameIsAnError) {
     EXPECT_FALSE(std::filesystem::exists(dir + "a.png")) << "nothing runs";
 }
 
+// Touches far outside the window (a script can say anything) reach the game held to the window's
+// edges: the board under them sees only places a finger could touch.
+TEST_F(ProgramTest, ScriptedTouchesFarOutsideTheWindowAreHeldToItsEdges) {
+    std::ofstream(dir + "far.txt") << "150 down 3 1e12 100\n151 move 3 1e12 -1e12\n152 up 3 -1e12 1e12\n";
+    Result r = run("--headless --mode race --autoplay --seed 3 --frames 160 --input " + dir + "far.txt --record " + dir +
+                   "rec.txt --data-dir " + dir + "data");
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::ifstream recorded(dir + "rec.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(recorded, line);)
+        if (line.find(" 3 ") != std::string::npos && line[0] != '#') lines.push_back(line.substr(line.find(' ') + 1));
+    EXPECT_EQ(lines, (std::vector<std::string>{"down 3 720.000 100.000", "move 3 720.000 0.000", "up 3 0.000 1280.000"}));
+}
+
 // A soak run the host stops before the soak is done (here its frame limit) fails with the soak's
 // verdict on what it saw, or with the word that no game finished.
 TEST_F(ProgramTest, ASoakCutShortFailsWithAVerdict) {
