@@ -298,15 +298,17 @@ int DesktopHost::Session::openWindow() {
         closeEarly();
         return 1;
     }
-    // Below this the game's region drops under half the design size and its smallest texts (the
-    // help cards' 30-unit body) under 15 pixels: the window may not be made smaller.
-    if (!options_.headless) SDL_SetWindowMinimumSize(window_, kMinimumWindowWidth, kMinimumWindowHeight);
     renderer_ = Renderer::createForWindow(window_);
     if (!renderer_) {
         report("no renderer for the window");
         closeEarly();
         return 1;
     }
+    // Below this the game's region drops under half the design size and its smallest texts (the
+    // help cards' 30-unit body) under 15 pixels: the window may not be made smaller. Set once the
+    // renderer is made: making a GL renderer recreates the window system's window, which forgets
+    // a size hint given before.
+    if (!options_.headless) SDL_SetWindowMinimumSize(window_, kMinimumWindowWidth, kMinimumWindowHeight);
     touches_ = std::make_unique<TouchInput>(*renderer_);
     view_ = RefPtr<GLView>(GLView::create("Blockgrin"));
     fitFrameToWindow(*renderer_, *view_);
