@@ -56,19 +56,12 @@ void HostOptions::declare(OptionTable& table, HostOptions& out) {
                         out.screenshots.push_back({frame, colon + 1});
                         return true;
                     });
-    table.addOption("host", "--input", "FILE",
-                    "scripted input, one event a line: FRAME down|move|up ID X Y (touches, view pixels) or FRAME key "
-                    "NAME (escape, space, enter, backspace, left, right, up, down, semicolon, 0-9, a-z) or FRAME "
-                    "wheel DX DY (mouse wheel notches: right, away from you) or FRAME size W H (the window resized "
-                    "to W x H pixels)",
-                    [&out](const char* v, std::string& error) {
-                        if (!*v) {
-                            error = "--input wants a file";
-                            return false;
-                        }
-                        out.inputFile = v;
-                        return true;
-                    });
+    table.addText("host", "--input", "FILE",
+                  "scripted input, one event a line: FRAME down|move|up ID X Y (touches, view pixels) or FRAME key "
+                  "NAME (escape, space, enter, backspace, left, right, up, down, semicolon, 0-9, a-z) or FRAME "
+                  "wheel DX DY (mouse wheel notches: right, away from you) or FRAME size W H (the window resized "
+                  "to W x H pixels)",
+                  out.inputFile, "a file");
     table.addOption("host", "--size", "WxH",
                     "window size in pixels (the game takes its largest centred region between 3:4 and 9:21, with "
                     "bars beside it)",
@@ -83,24 +76,10 @@ void HostOptions::declare(OptionTable& table, HostOptions& out) {
                         out.frameSize = Size(float(w), float(h));
                         return true;
                     });
-    table.addOption("host", "--data-dir", "DIR", "where the settings store and saved files live",
-                    [&out](const char* v, std::string& error) {
-                        if (!*v) {
-                            error = "--data-dir wants a folder";
-                            return false;
-                        }
-                        out.dataDir = v;
-                        return true;
-                    });
-    table.addOption("host", "--audio-log", "FILE", "write every audio call to FILE, one line each",
-                    [&out](const char* v, std::string& error) {
-                        if (!*v) {
-                            error = "--audio-log wants a file";
-                            return false;
-                        }
-                        out.audioLog = v;
-                        return true;
-                    });
+    table.addText("host", "--data-dir", "DIR", "where the settings store and saved files live", out.dataDir,
+                  "a folder");
+    table.addText("host", "--audio-log", "FILE", "write every audio call to FILE, one line each", out.audioLog,
+                  "a file");
     table.addSwitch("host", "--help", "show this text", [&out] { out.help = true; });
     table.addCheck([&out](std::string& error) {
         for (const Screenshot& shot : out.screenshots) {

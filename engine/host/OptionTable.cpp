@@ -76,6 +76,20 @@ void OptionTable::addSwitch(const std::string& group, std::string name, std::str
     });
 }
 
+void OptionTable::addText(const std::string& group, std::string name, std::string argument, std::string help,
+                          std::string& into, std::string wanted) {
+    const std::string refusal = name + " wants " + wanted;
+    addOption(group, std::move(name), std::move(argument), std::move(help),
+              [&into, refusal](const char* value, std::string& error) {
+                  if (!*value) {
+                      error = refusal;
+                      return false;
+                  }
+                  into = value;
+                  return true;
+              });
+}
+
 void OptionTable::addVariable(const std::string& group, std::string name, std::string help) {
     if (!hasGroup(group)) wrongTable("\"" + name + "\" names the group \"" + group + "\", which is not in the table");
     variables_.push_back({group, std::move(name), std::move(help)});

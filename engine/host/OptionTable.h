@@ -45,6 +45,10 @@ public:
     void addOption(const std::string& group, std::string name, std::string argument, std::string help, Reader read);
     /// An option without a value: `set` runs when it is given.
     void addSwitch(const std::string& group, std::string name, std::string help, std::function<void()> set);
+    /// An option whose value is a text stored in `into` (which must outlive the table); an empty
+    /// value is refused with "NAME wants WANTED" ("--log wants a file").
+    void addText(const std::string& group, std::string name, std::string argument, std::string help, std::string& into,
+                 std::string wanted);
     /// An environment variable the group's code reads (listed by --help, not parsed).
     void addVariable(const std::string& group, std::string name, std::string help);
     /// A check that runs once every argument has been read.

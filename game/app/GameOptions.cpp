@@ -162,15 +162,8 @@ void GameOptions::declare(engine::OptionTable& table, GameOptions& out) {
                         out.autoplay = true;
                         return true;
                     });
-    table.addOption("game", "--record", "FILE", "write the run's touches in the --input format (the seed is printed)",
-                    [&out](const char* value, std::string& error) {
-                        if (!*value) {
-                            error = "--record needs a file name";
-                            return false;
-                        }
-                        out.recordFile = value;
-                        return true;
-                    });
+    table.addText("game", "--record", "FILE", "write the run's touches in the --input format (the seed is printed)",
+                  out.recordFile, "a file name");
     table.addOption("game", "--heartbeat-url", "URL", "send the heartbeat to this http(s) endpoint instead of the build's",
                     [&out](const char* value, std::string& error) {
                         if (!zeb_osIsWebURL(value)) {

@@ -144,14 +144,7 @@ void SoakDriver::declare(engine::OptionTable& table, Settings& out) {
                         }
                         return true;
                     });
-    table.addOption("soak", "--log", "FILE", "one line per sample of the soak", [&out](const char* value, std::string& error) {
-        if (!*value) {
-            error = "--log wants a file";
-            return false;
-        }
-        out.logPath = value;
-        return true;
-    });
+    table.addText("soak", "--log", "FILE", "one line per sample of the soak", out.logPath, "a file");
 }
 
 void SoakDriver::fail(const std::string& why) {
