@@ -34,8 +34,7 @@ bool moverbase::init() {
     if (mode == gm_duel && !preview) {
         if (!opponent || !opponent->isTouchEnabled()) {
             const double r = static_cast<double>(__kora__::h_rand_0_1());
-            // From 30 up to 119 (30 + 90 short of r = 1); 1 - cos(r pi/2) stays flat near r = 0, so
-            // most duels are short.
+            // 30 tiles at least, up to 90 more; 1 - cos(r pi/2) eases in, so most targets lie near 30.
             duel_target = static_cast<int>((1 - std::cos(r * 3.14159265358979323846 / 2)) * 90 + 30);
         }
     }
