@@ -12,7 +12,7 @@
 // tap handlers), moverbase_play.cpp (clock, scrolling, input), moverbase_setup.cpp (init, HUD,
 // start overlay, display refresh), moverbase_reaction.cpp (the reaction to a finished game),
 // moverbase_over.cpp (the result layer), moverbase_demo.cpp (previews and their auto player),
-// melody.cpp (the tune).
+// melody.cpp (the tune); game_over.h holds what a finished game hands the board's host.
 
 #include <array>
 #include <cstdint>
