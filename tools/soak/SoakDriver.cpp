@@ -14,6 +14,7 @@
 #include "engine/runtime/SceneRunner.h"
 #include "engine/scene/Scene.h"
 #include "game/app/GameOptions.h"
+#include "game/common/button_tags.h"
 #include "game/common/Page.h"
 #include "game/parkour/parkour_autoplay.h"
 #include "game/records/PageData.h"
@@ -33,8 +34,6 @@ constexpr int kMissEvery = 12;
 // Button tags of the pages.
 constexpr int kTitlePlay = 8;
 constexpr int kModeBack = 12;
-constexpr int kResultAgain = 405;
-constexpr int kResultBack = 407;
 
 // Frames (of 1/60 s) the driver gives the program.
 constexpr long kSettleFrames = 90;        // a page that has appeared, before its buttons are pressed
@@ -65,8 +64,8 @@ struct Step {
 constexpr Step kSteps[] = {
     {"PageMain", false, kTitlePlay},
     {"PageMode", false, 0},
-    {"PageMover", true, kResultAgain},
-    {"PageMover", true, kResultBack},
+    {"PageMover", true, kOverAgainTag},
+    {"PageMover", true, kOverBackTag},
     {"PageMode", false, kModeBack},
 };
 constexpr int kStepCount = static_cast<int>(std::size(kSteps));
