@@ -14,18 +14,16 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/io/SettingsStore.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/HeadlessRunner.h"
 #include "engine/runtime/SceneRunner.h"
-#include "game/app/AppDelegate.h"
 #include "game/common/Page.h"
 #include "game/pages/PageHelp.h"
 #include "zeb/scene/ZebScene.h"
 
 #include "support/AllocationCounter.h"
 #include "support/GpuSync.h"
-#include "support/Resources.h"
+#include "support/LaunchedGame.h"
 
 namespace {
 
@@ -42,23 +40,9 @@ using bench::syncOnePixel;
 constexpr int kQuietFrames = 60 * 90;
 constexpr int kWarmUpLimit = 60 * 600;
 
-// The launched game on an offscreen frame, kept for the whole program.
-struct Game {
-    std::unique_ptr<HeadlessRunner> runner;
-    std::unique_ptr<Renderer> renderer;
-    AppDelegate app;
-
-    Game() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        bench::findResources();
-        char folder[] = "/tmp/blockgrin-bench-help-XXXXXX";
-        if (::mkdtemp(folder)) SettingsStore::instance().open(std::string(folder) + "/settings.store");
-        runner = std::make_unique<HeadlessRunner>(Size(720, 1280));
-        renderer = Renderer::createOffscreen(720, 1280);
-        renderer->attachToSceneRunner();
-        app.launch();
-        runner->stepFrames(2);
+// The launched game at 720 x 1280, its tile pools grown for the demos.
+struct Game : bench::LaunchedGame {
+    Game() : LaunchedGame(720, 1280, "help") {
         // The tile pools make a sprite whenever their pages in use reach a new peak; eleven demos
         // reach their joint peak only after a long time, so the warm-up gives every ring room for
         // more than they ever hold at once.

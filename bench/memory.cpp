@@ -24,25 +24,18 @@
 
 #include <SDL.h>
 #include <malloc.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/audio/AudioEngine.h"
-#include "engine/io/SettingsStore.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
-#include "engine/runtime/HeadlessRunner.h"
 #include "engine/runtime/SceneRunner.h"
-#include "game/app/AppDelegate.h"
 #include "game/common/Page.h"
 #include "game/pages/PageKit.h"
 #include "game/parkour/parkour_autoplay.h"
@@ -51,7 +44,7 @@
 #include "zeb/scene/ZebScene.h"
 #include "zeb/scene/ZebSprite.h"
 
-#include "support/Resources.h"
+#include "support/LaunchedGame.h"
 
 namespace {
 
@@ -75,24 +68,10 @@ constexpr long kGameLimit = 20L * 60 * 60;
 
 constexpr double kMb = 1024.0 * 1024.0;
 
-struct Game {
-    std::unique_ptr<HeadlessRunner> runner;
-    std::unique_ptr<Renderer> renderer;
-    AppDelegate app;
-
-    Game() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        bench::findResources();
-        char folder[] = "/tmp/blockgrin-bench-memory-XXXXXX";
-        if (::mkdtemp(folder)) SettingsStore::instance().open(std::string(folder) + "/settings.store");
-        runner = std::make_unique<HeadlessRunner>(Size(float(g_width), float(g_height)));
-        renderer = Renderer::createOffscreen(g_width, g_height);
-        renderer->attachToSceneRunner();
+struct Game : bench::LaunchedGame {
+    Game() : LaunchedGame(g_width, g_height, "memory") {
         // A device keeps no list of its calls; the headless recorder would otherwise grow all round.
         AudioEngine::instance().recorder().setCapacity(0);
-        app.launch();
-        runner->stepFrames(2);
     }
 };
 
