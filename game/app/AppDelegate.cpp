@@ -26,10 +26,10 @@
 namespace {
 
 // The pictures of pages no one shows any more that stay on the GPU, so that a page visited again
-// soon (the mode page between two games, the result layer of the next game) need not load them
-// from their files: the bytes of the texture cache's count (two per pixel at the game's default
-// format).
-constexpr std::uint64_t kIdlePictureBytes = 8u << 20;
+// soon (the mode page between two games, most of the next game's result layer) need not load
+// them from their files: the bytes of the texture cache's count (two per pixel at the game's
+// default format, so twice as much on the GPU).
+constexpr std::uint64_t kIdlePictureBytes = 4u << 20;
 // The decoded effects kept: the twelve notes of the tune (about 190 kB each) and the effects of
 // a game; sounds of other modes beyond it go and are decoded again when next played.
 constexpr std::uint64_t kDecodedSoundBytes = 3u << 20;
