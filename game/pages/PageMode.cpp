@@ -61,6 +61,8 @@ bool PageMode::init() {
     __kora__::__change_anchor_point(_buttons, 0.5f, 0.5f);
     _buttons->setScale(0.95f);
 
+    // The first mode starts in focus, so that Enter or Space plays it at once.
+    setFocus(1);
     page_listenKeys(this, [this](engine::KeyCode key) { return onKey(key); });
     return true;
 }
@@ -73,13 +75,11 @@ bool PageMode::onKey(engine::KeyCode key) {
         page_switchSound(true);
         return true;
     }
-    if (page_isGoKey(key)) return _focus != 0 && page_press(button(_focus));
+    if (page_isGoKey(key)) return page_press(button(_focus));
     // The arrows walk the two columns of buttons (tags 1 to 12, left to right, then down); the
     // button in focus shows pressed.
     int next = _focus;
-    if (_focus == 0) {
-        if (key == KeyCode::Left || key == KeyCode::Right || key == KeyCode::Up || key == KeyCode::Down) next = 1;
-    } else if (key == KeyCode::Left || key == KeyCode::Right) {
+    if (key == KeyCode::Left || key == KeyCode::Right) {
         next = _focus % 2 == 1 ? _focus + 1 : _focus - 1;
     } else if (key == KeyCode::Up) {
         next = _focus > 2 ? _focus - 2 : _focus;

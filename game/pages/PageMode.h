@@ -18,7 +18,8 @@ public:
     /// The scene the page is in.
     ZebScene* getZebScene() const;
 
-    /// The button the arrow keys have put in focus (tag 1 to 12), 0 before the first arrow.
+    /// The button in focus (tag 1 to 12): the first mode when the page opens, then where the
+    /// arrow keys put it.
     int getFocus() const { return _focus; }
     /// Gives `copy` (the same page rebuilt for another visible area) the button in focus.
     void handOverTo(PageMode& copy) const;
