@@ -175,14 +175,22 @@ Canvas button(const Piece& p) {
     return c;
 }
 
+// Where an icon button's symbol sits: a box of this share of the button's height, centred at this
+// share of its height from the top (a captioned button keeps its lower part for the caption).
+struct IconPlace {
+    float size, y;
+};
+IconPlace iconPlace(float height, bool captioned) {
+    return captioned ? IconPlace{height * 0.45f, height * 0.40f} : IconPlace{height * 0.55f, height / 2.f - 2};
+}
+
 Canvas iconButton(const Piece& p) {
     Canvas c(p.width, p.height);
     Rgba color = Rgba::hex(p.attr("color", "#212121"));
     buttonBody(c, 2, 2, p.width - 4.f, p.height - 6.f, color, 26);
     std::string text = p.attr("text");
-    float iconSize = p.height * (text.empty() ? 0.55f : 0.45f);
-    float iconY = text.empty() ? p.height / 2.f - 2 : p.height * 0.40f;
-    drawIcon(c, p.attr("icon"), p.width / 2.f, iconY, iconSize, kWhite);
+    const IconPlace icon = iconPlace(p.height, !text.empty());
+    drawIcon(c, p.attr("icon"), p.width / 2.f, icon.y, icon.size, kWhite);
     if (!text.empty()) caption(c, text, p.width / 2.f, p.height * 0.78f, p.width - 20.f, 24, kWhite);
     return c;
 }
@@ -637,10 +645,15 @@ Canvas speedSign() {
     return c;
 }
 
-Canvas soundOff() {
-    Canvas c(150, 150);
-    c.fill(shape::segment(30, 120, 120, 30, 13), kWhite);
-    c.fill(shape::segment(30, 120, 120, 30, 8), Rgba::hex("#E53935"));
+// The sound-off mark, laid over the captioned sound button of this size: a slash across its
+// symbol only, clear of the caption below it.
+Canvas soundOff(int width, int height) {
+    Canvas c(width, height);
+    const IconPlace icon = iconPlace(float(height), true);
+    const float cx = width / 2.f, reach = icon.size * 0.42f;
+    const float x0 = cx - reach, y0 = icon.y + reach, x1 = cx + reach, y1 = icon.y - reach;
+    c.fill(shape::segment(x0, y0, x1, y1, 10), kWhite);
+    c.fill(shape::segment(x0, y0, x1, y1, 6), Rgba::hex("#E53935"));
     return c;
 }
 
@@ -657,11 +670,13 @@ int sharedCaptionSize(const std::vector<const Piece*>& buttons) {
     return shared;
 }
 
-bool writePictures(Tree& tree) {
+bool writePictures(Tree& tree, const Layout& layout) {
     Rgba grey = Rgba::bytes(196, 196, 196);
     tree.writePicture("p1-01.png", Canvas(768, 1280, Rgba::bytes(240, 240, 240)));
     tree.writePicture("p9-01.png", Canvas(768, 1280, Rgba::bytes(30, 30, 36)));
-    tree.writePicture("p1-11.png", soundOff());
+    // The sound-off mark covers the sound button (p1-10.png1) and is made at its size.
+    const Piece* sound = layout.find("p1-10.png1");
+    tree.writePicture("p1-11.png", sound ? soundOff(sound->width, sound->height) : soundOff(150, 150));
 
     tree.writePicture("p3-02.png", tile(kWhite, grey, 1.5f));
     tree.writePicture("p3-03.png", tile(kInk, Rgba::bytes(70, 70, 70), 1.5f));
