@@ -206,7 +206,18 @@ Canvas banner(const Piece& p) {
                            shape::roundRect(p.width / 2.f, h / 2 + 2, p.width / 2.f - 10, h / 2 - 4, h / 2 - 4)),
            kWhite.withAlpha(0.7f));
     int size = std::atoi(p.attr("size", "56").c_str());
-    caption(c, p.attr("text"), p.width / 2.f, h / 2 + 2, p.width - h - 20, size, kWhite);
+    const float inset = h / 2 + 10;  // the round ends hold no text
+    const std::string freeRight = p.attr("freeright");
+    if (freeRight.empty()) {
+        caption(c, p.attr("text"), p.width / 2.f, h / 2 + 2, p.width - 2 * inset, size, kWhite);
+        return c;
+    }
+    // A piece lies on the right end at times (the new-record badge): the text keeps to the part it
+    // leaves free, and the symbol sits where the piece always covers it.
+    const float textRight = std::min(std::strtof(freeRight.c_str(), nullptr) - 10, p.width - inset);
+    caption(c, p.attr("text"), (inset + textRight) / 2, h / 2 + 2, textRight - inset, size, kWhite);
+    const std::string icon = p.attr("icon");
+    if (!icon.empty()) drawIcon(c, icon, std::strtof(p.attr("coveredx").c_str(), nullptr), h / 2 + 2, h * 0.5f, kWhite);
     return c;
 }
 
