@@ -322,15 +322,21 @@ void moverbase::buildModeHud() {
             row->setPosition(clock_label->getPosition());
             effects_layer->addChild(row, clock_label->getLocalZOrder() + 1);
             digit_row = row;
-            Label* probe = Label::createWithBMFont("fonts/e-64.fnt", "0");
-            const float advance = probe->getContentSize().width;
+            // Right to left the labels hold the seconds mark, two digits, the dot and the whole
+            // seconds; each ends where the one to its right begins, by the width of what it holds
+            // (a digit's, the dot's, the mark's), so the row reads as the clock's text does.
+            auto widthOf = [](const char* text) {
+                return Label::createWithBMFont("fonts/e-64.fnt", text)->getContentSize().width;
+            };
+            const float cells[4] = {widthOf("."), widthOf("0"), widthOf("0"), widthOf("\"")};
             const float rowW = clock_label->getContentSize().width;
             const float rowH = clock_label->getContentSize().height;
-            for (std::size_t i = 0; i < digits.size(); ++i) {
+            float right = rowW;
+            for (std::size_t i = digits.size(); i-- > 0;) {
                 Label* d = Label::createWithBMFont("fonts/e-64.fnt", "");
                 __kora__::setAp_rm(d);
-                // Right to left: the last four labels take one character each, the first the rest.
-                d->setPosition(rowW - advance * static_cast<float>(digits.size() - 1 - i), rowH / 2);
+                d->setPosition(right, rowH / 2);
+                if (i > 0) right -= cells[i - 1];
                 row->addChild(d);
                 digits[i] = d;
             }
