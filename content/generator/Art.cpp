@@ -467,6 +467,15 @@ void drawIcon(Canvas& c, const std::string& icon, float cx, float cy, float s, R
         c.fill(shape::subtract(shape::roundRect(cx + h * 0.05f, cy - h * 0.4f, h * 0.6f, h * 0.4f, 0),
                                shape::roundRect(cx + h * 0.05f, cy - h * 0.4f, h * 0.6f - t * 0.6f, h * 0.4f - t * 0.6f, 0)),
                color);
+    } else if (icon == "trophy") {
+        // A cup on a stem and a foot, with a handle on either side.
+        c.fill(shape::polygon({cx - h * 0.6f, cy - h * 0.75f, cx + h * 0.6f, cy - h * 0.75f, cx + h * 0.42f, cy - h * 0.05f,
+                               cx + h * 0.12f, cy + h * 0.15f, cx - h * 0.12f, cy + h * 0.15f, cx - h * 0.42f, cy - h * 0.05f}),
+               color);
+        c.fill(arc(cx - h * 0.6f, cy - h * 0.45f, h * 0.25f, t, kPi * 0.5f, kPi * 1.5f), color);
+        c.fill(arc(cx + h * 0.6f, cy - h * 0.45f, h * 0.25f, t, -kPi * 0.5f, kPi * 0.5f), color);
+        c.fill(shape::roundRect(cx, cy + h * 0.38f, h * 0.1f, h * 0.25f, 1), color);
+        c.fill(shape::roundRect(cx, cy + h * 0.72f, h * 0.45f, h * 0.12f, 2), color);
     } else if (!icon.empty()) {
         std::fprintf(stderr, "content: unknown icon '%s'\n", icon.c_str());
         c.fill(shape::circle(cx, cy, h), Rgba::hex("#FF00FF"));

@@ -74,17 +74,7 @@ bool PageHelp::init() {
         if (key == engine::KeyCode::Right) return turnPage(1);
         return false;
     });
-    auto* wheel = engine::EventListenerMouse::create();
-    wheel->onMouseScroll = [this](float scrollX, float scrollY, engine::Event* event) {
-        // Towards the user or to the right is onwards, as a document scrolls down. A touch pad
-        // sends a stream of turns for one stroke: those that come while a page glides in are
-        // dropped, so one stroke turns one page.
-        const float onwards = scrollX - scrollY;
-        if (onwards == 0) return;
-        event->stopPropagation();
-        if (!isGliding()) turnPage(onwards > 0 ? 1 : -1);
-    };
-    engine::SceneRunner::instance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(wheel, this);
+    page_listenPagerWheel(this, pager_, [this](int step) { return turnPage(step); });
 
     showPagesInView();
     scheduleUpdate();
@@ -200,20 +190,9 @@ void PageHelp::setDemoPaused(int page, bool paused) {
 
 ZebScene* PageHelp::getZebScene() const { return dynamic_cast<ZebScene*>(getParent()); }
 
-bool PageHelp::turnPage(int step) {
-    if (!pager_) return false;
-    // While the pager glides, count from where it is going; a drag that stopped a glide leaves
-    // the page it started from current.
-    const int target = (isGliding() ? heading_ : pager_->getPageCurrent()) + step;
-    if (step == 0 || target < 0 || target >= pager_->getPageCount()) return false;
-    pager_->moveToPage(target);
-    return true;
-}
+bool PageHelp::turnPage(int step) { return page_turnPager(pager_, heading_, step); }
 
-bool PageHelp::isGliding() const {
-    const engine::Node* container = pager_ ? pager_->getContainer() : nullptr;
-    return container && container->getNumberOfRunningActions() > 0;
-}
+bool PageHelp::isGliding() const { return page_isGliding(pager_); }
 
 void PageHelp::goBack() {
     // The sound node gives the press its click and its debounce; make it as launch does when the

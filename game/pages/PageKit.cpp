@@ -6,6 +6,7 @@
 #include "game/records/PageData.h"
 #include "kora/hSNode.h"
 #include "zeb/scene/ZebMenu.h"
+#include "zeb/scene/ZebPageView.h"
 
 bool page_switchSound(bool menuMusic) {
     PageData* records = PageData::getInstance();
@@ -86,4 +87,31 @@ void page_listenKeys(engine::Node* page, std::function<bool(engine::KeyCode)> ha
         if (key == engine::KeyCode::M) page_switchSound(false);
     };
     engine::SceneRunner::instance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, page);
+}
+
+bool page_isGliding(const ZebPageView* pager) {
+    const engine::Node* container = pager ? pager->getContainer() : nullptr;
+    return container && container->getNumberOfRunningActions() > 0;
+}
+
+bool page_turnPager(ZebPageView* pager, int heading, int step) {
+    if (!pager) return false;
+    // While the pager glides, count from where it is going; a drag that stopped a glide leaves
+    // the page it started from current.
+    const int target = (page_isGliding(pager) ? heading : pager->getPageCurrent()) + step;
+    if (step == 0 || target < 0 || target >= pager->getPageCount()) return false;
+    pager->moveToPage(target);
+    return true;
+}
+
+void page_listenPagerWheel(engine::Node* page, const ZebPageView* pager, std::function<bool(int)> turn) {
+    auto* wheel = engine::EventListenerMouse::create();
+    wheel->onMouseScroll = [pager, turn](float scrollX, float scrollY, engine::Event* event) {
+        // A touch pad sends a stream of turns for one stroke.
+        const float onwards = scrollX - scrollY;
+        if (onwards == 0) return;
+        event->stopPropagation();
+        if (!page_isGliding(pager)) turn(onwards > 0 ? 1 : -1);
+    };
+    engine::SceneRunner::instance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(wheel, page);
 }

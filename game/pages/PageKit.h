@@ -12,6 +12,7 @@
 #include "zeb/scene/ZebScene.h"
 
 class ZebMenu;
+class ZebPageView;
 
 // Tags of the result layer's buttons.
 constexpr int kOverAgainTag = 405;
@@ -90,3 +91,14 @@ inline bool page_isBackKey(engine::KeyCode key) {
 inline bool page_isGoKey(engine::KeyCode key) {
     return key == engine::KeyCode::Space || key == engine::KeyCode::Enter;
 }
+
+/// Whether `pager` is gliding to a page.
+bool page_isGliding(const ZebPageView* pager);
+/// Turns `pager` by `step` pages (negative: back) as a swipe does, a 0.5 s glide; counts from
+/// `heading` (the page it shows or glides to) so that two quick presses turn two pages. False
+/// when that would leave the pages.
+bool page_turnPager(ZebPageView* pager, int heading, int step);
+/// The desktop's way through the pages of `page`'s pager: Left and Right turn a page, and so does
+/// the mouse wheel (towards the user or to the right is onwards); turns of a stroke that come
+/// while a page glides in are dropped, so one stroke turns one page. `turn` does the turning.
+void page_listenPagerWheel(engine::Node* page, const ZebPageView* pager, std::function<bool(int)> turn);

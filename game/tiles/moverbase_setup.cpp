@@ -14,6 +14,7 @@
 #include "engine/scene/Sprite.h"
 #include "game/common/circle_action_node.h"
 #include "game/common/kept_action.h"
+#include "game/tiles/best_line.h"
 #include "game/tiles/moverbase.h"
 #include "kora/hNodeUtils.h"
 #include "kora/hRand.h"
@@ -237,7 +238,10 @@ void moverbase::buildStartOverlay() {
     title->setPosition(0.5f * w, backBox.minY() - 10);
     overlay_layer->addChild(title, 10);
 
-    const float bandTop = title->getBoundingBox().minY() - 20;
+    // The player's best stands under the card, the preview under both.
+    const float cardBottom = title->getBoundingBox().minY();
+    const float best = start_best_line(overlay_layer, mode, 0.5f * w, cardBottom - 14);
+    const float bandTop = cardBottom - 20 - (best > 0 ? best + 14 : 0);
     const float bandBottom = start->getBoundingBox().maxY() + 20;
     buildPreview(bandBottom, bandTop);
 }

@@ -1,10 +1,21 @@
 // What the player sees of the pages at every screen shape the game is checked at: pieces that
 // must stay clear of each other, read from the drawn frame.
 
+#include <string>
+#include <vector>
+
+#include "game/pages/PageKit.h"
 #include "game/pages/PageMain.h"
+#include "game/pages/PageMode.h"
+#include "game/pages/PageMover.h"
+#include "game/pages/PageRecords.h"
 #include "game/records/PageData.h"
 #include "game/support/ShownGame.h"
+#include "game/tiles/moverbase.h"
+#include "zeb/ZebScreen.h"
+#include "zeb/scene/ZebLabel.h"
 #include "zeb/scene/ZebMenu.h"
+#include "zeb/scene/ZebPageView.h"
 #include "zeb/scene/ZebSprite.h"
 
 namespace {
@@ -14,7 +25,95 @@ constexpr int kSoundTag = 11, kSoundOffTag = 12;
 class ShapedGame : public ShownGame, public ::testing::WithParamInterface<engine::Size> {
 protected:
     ShapedGame() : ShownGame(GetParam()) {}
+    // Replaces the running scene as the pages do, then waits out the press debounce.
+    void show(ZebScene* scene) {
+        zeb_sceneReplace(scene, false);
+        frames(7);
+    }
+    // Whether `box` lies inside the visible area (within half a unit).
+    static bool onScreen(const engine::Rect& box) {
+        const engine::Rect visible = zeb_vsRect();
+        return box.minX() >= visible.minX() - 0.5f && box.maxX() <= visible.maxX() + 0.5f &&
+               box.minY() >= visible.minY() - 0.5f && box.maxY() <= visible.maxY() + 0.5f;
+    }
 };
+
+using Shapes = ShapedGame;
+
+TEST_P(Shapes, TheRecordsPageFitsItsTwelveRowsBetweenTheBannerAndTheBackButton) {
+    for (int i = 0; i < 12; ++i) PageData::getInstance()->insert({20.0f + float(i), 100 + i * 7}, gm_race);
+    show(PageRecords::createScene());
+    PageRecords* page = runningPage<PageRecords>();
+    ASSERT_NE(page, nullptr);
+    engine::Layer* first = page->getPager()->getPage(0);
+    const std::vector<ZebSprite*> banners = findAll<ZebSprite>(first);
+    ASSERT_EQ(banners.size(), 1u);
+    const engine::Rect banner = worldBox(banners[0]), back = worldBox(page->getBackButton());
+    EXPECT_TRUE(onScreen(banner));
+    EXPECT_TRUE(onScreen(back));
+    const std::vector<ZebLabel*> labels = findAll<ZebLabel>(first);
+    // All twelve are new since the run began: a heading, then place, result, time and mark.
+    ASSERT_EQ(labels.size(), 2u + 12 * 4);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const engine::Rect box = worldBox(labels[i]);
+        const std::string text = labels[i]->getString();
+        EXPECT_TRUE(onScreen(box)) << text;
+        EXPECT_LE(box.maxY(), banner.minY()) << text << " runs into the banner";
+        EXPECT_GE(box.minY(), back.maxY()) << text << " runs into the back button";
+        for (std::size_t j = i + 1; j < labels.size(); ++j)
+            EXPECT_FALSE(box.intersectsRect(worldBox(labels[j]))) << text << " and " << labels[j]->getString();
+    }
+    grab();
+    save("records");
+}
+
+TEST_P(Shapes, TheTrophyButtonStandsApartFromTheModeButtons) {
+    show(PageMode::createScene());
+    PageMode* page = runningPage<PageMode>();
+    ZebMenu* trophy = page_findButton(page, PageMode::kRecordsTag);
+    ASSERT_NE(trophy, nullptr);
+    const engine::Rect box = worldBox(trophy);
+    EXPECT_TRUE(onScreen(box));
+    for (int tag = 1; tag <= 12; ++tag) {
+        ZebMenu* button = page_findButton(page, tag);
+        ASSERT_NE(button, nullptr) << tag;
+        // Breathing swells a button by a few per cent: keep 8 units apart.
+        const engine::Rect other = worldBox(button);
+        const engine::Rect grown(other.minX() - 8, other.minY() - 8, other.size.width + 16, other.size.height + 16);
+        EXPECT_FALSE(box.intersectsRect(grown)) << "mode button " << tag;
+    }
+    grab();
+    save("modes");
+}
+
+TEST_P(Shapes, TheBestLineStandsBetweenTheCardAndThePreview) {
+    PageData::getInstance()->insert({31.0f, 37}, gm_wave);
+    page_next_gm = gm_wave;
+    show(PageMover::createScene());
+    moverbase* board = runningPage<PageMover>()->getBoard();
+    ASSERT_NE(board, nullptr);
+    ASSERT_NE(board->overlay_preview, nullptr);
+    std::vector<engine::Rect> line;
+    engine::Rect card;
+    for (engine::Node* child : board->overlay_layer->getChildren()) {
+        if (dynamic_cast<ZebLabel*>(child)) line.push_back(worldBox(child));
+        if (dynamic_cast<ZebSprite*>(child) && child->getLocalZOrder() == 10) {
+            if (child->getContentSize().width > 400) card = worldBox(child);
+            else line.push_back(worldBox(child));
+        }
+    }
+    ASSERT_EQ(line.size(), 2u) << "the caption and the result";
+    const engine::Rect preview = worldBox(board->overlay_preview);
+    for (const engine::Rect& box : line) {
+        EXPECT_TRUE(onScreen(box));
+        EXPECT_LE(box.maxY(), card.minY());
+        EXPECT_GE(box.minY(), preview.maxY());
+    }
+    grab();
+    save("start_best");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, Shapes, ::testing::ValuesIn(shownShapes()), shapeName);
 
 // The red of the sound-off slash.
 bool slashRed(ShownFrame::Rgb c) { return c.r > 190 && c.g < 110 && c.b < 110; }
