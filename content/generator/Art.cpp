@@ -229,6 +229,9 @@ constexpr float kHelpLinePitch = 36;
 constexpr float kHelpParagraphGap = 12;
 constexpr float kHelpHead = 76;
 constexpr float kHelpMargin = 20;
+// The keys line at the foot of a card: a rule above it, a smaller size.
+constexpr int kHelpKeysSize = 24;
+constexpr float kHelpKeysHeight = 36;
 
 Canvas helpText(const Piece& p) {
     Canvas c(p.width, p.height);
@@ -249,7 +252,8 @@ Canvas helpText(const Piece& p) {
             y += kHelpLinePitch;
         }
     }
-    const float bottom = p.height - 12.f;
+    const std::string keys = p.attr("keys");
+    const float bottom = p.height - 12.f - (keys.empty() ? 0 : kHelpKeysHeight);
     int widest = 0;
     for (const auto& line : lines) {
         int w = 0, h = 0;
@@ -276,6 +280,24 @@ Canvas helpText(const Piece& p) {
     drawIcon(c, p.attr("icon", "play"), 44, kHelpHead / 2, 42, kWhite);
     caption(c, p.attr("title"), p.width / 2.f, kHelpHead / 2, p.width - 180.f, 46, kWhite);
     for (const auto& [line, top] : lines) c.text(line, kHelpMargin, top, body);
+    if (!keys.empty()) {
+        // The mode's keys on the last line, under a rule, in the mode's colour.
+        const float rule = p.height - 8.f - kHelpKeysHeight;
+        c.fill(shape::roundRect(p.width / 2.f, rule, p.width / 2.f - kHelpMargin, 1, 0), color.withAlpha(0.6f));
+        TextStyle small;
+        small.size = kHelpKeysSize;
+        small.bold = true;
+        small.color = color.lighter(0.45f);
+        const std::string line = "Keys: " + keys;
+        int w = 0, h = 0;
+        Canvas::measure(line, small, w, h);
+        if (w > textWidth) {
+            std::fprintf(stderr, "content: %s (line %d): the keys line is %d units wide (at most %.0f)\n", p.name.c_str(),
+                         p.line, w, textWidth);
+            return Canvas(p.width, p.height);
+        }
+        c.text(line, p.width / 2.f, rule + (kHelpKeysHeight - h) / 2 + 2, small);
+    }
     return c;
 }
 

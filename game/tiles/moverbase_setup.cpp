@@ -271,7 +271,10 @@ void moverbase::buildPreview(float bandBottom, float bandTop) {
             // The band as it shows on screen: the duel's boards are scaled and turned in the host.
             const Vec2 top = host->convertToNodeSpace(overlay_layer->convertToWorldSpace(Vec2(centre.x, centre.y + band / 2)));
             const Vec2 bottom = host->convertToNodeSpace(overlay_layer->convertToWorldSpace(Vec2(centre.x, centre.y - band / 2)));
-            const float k = top.distance(bottom) / w;
+            // The preview keeps the shape of a duel board (half the screen's height along the
+            // band, its width across) and its length along the band is at most the band's, so it
+            // keeps its gap to the card and to the start button on tall screens too.
+            const float k = top.distance(bottom) / std::max(w, 0.5f * h);
             const Size size(0.5f * h * k, w * k);
             moverbase* board = create_auto_circle(host, size, at);
             if (board && board->getParent()) {

@@ -1,9 +1,11 @@
 // What the player sees of the pages at every screen shape the game is checked at: pieces that
 // must stay clear of each other, read from the drawn frame.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "game/pages/PageHelp.h"
 #include "game/pages/PageKit.h"
 #include "game/pages/PageMain.h"
 #include "game/pages/PageMode.h"
@@ -111,6 +113,59 @@ TEST_P(Shapes, TheBestLineStandsBetweenTheCardAndThePreview) {
     }
     grab();
     save("start_best");
+}
+
+// How far apart two boxes are (0 when they touch or overlap).
+float apart(const engine::Rect& a, const engine::Rect& b) {
+    const float dx = std::max({0.f, b.minX() - a.maxX(), a.minX() - b.maxX()});
+    const float dy = std::max({0.f, b.minY() - a.maxY(), a.minY() - b.maxY()});
+    return std::max(dx, dy);
+}
+
+TEST_P(Shapes, EachDuelPreviewKeepsAGapToItsCardAndItsStartButton) {
+    page_next_gm = gm_duel;
+    show(PageMover::createScene());
+    PageMover* host = runningPage<PageMover>();
+    for (moverbase* board : {host->getBoard(), host->getSecondBoard()}) {
+        ASSERT_NE(board, nullptr);
+        ASSERT_NE(board->duel_preview_view, nullptr);
+        const engine::Rect preview = worldBox(board->duel_preview_view);
+        engine::Rect card, start;
+        for (engine::Node* child : board->overlay_layer->getChildren()) {
+            if (dynamic_cast<ZebSprite*>(child) && child->getLocalZOrder() == 10) card = worldBox(child);
+            if (child->getTag() == kOverlayStartTag) start = worldBox(child);
+        }
+        ASSERT_GT(card.size.width, 0);
+        ASSERT_GT(start.size.width, 0);
+        EXPECT_GE(apart(preview, card), 5.f) << "the preview touches the card";
+        EXPECT_GE(apart(preview, start), 5.f) << "the preview touches the start button";
+    }
+    grab();
+    save("duel_start");
+}
+
+TEST_P(Shapes, TheHelpCardsShowTheirKeysLineInTheirFoot) {
+    show(PageHelp::createScene());
+    PageHelp* help = runningPage<PageHelp>();
+    ASSERT_NE(help, nullptr);
+    for (int page : {0, 5, 8}) {
+        help->getPager()->setCurrentPage(page);
+        const std::vector<ZebSprite*> cards = findAll<ZebSprite>(help->getPager()->getPage(page));
+        ASSERT_FALSE(cards.empty()) << page;
+        const engine::Rect card = worldBox(cards.front());
+        EXPECT_TRUE(onScreen(card)) << page;
+        const ShownFrame frame = grab();
+        // The foot of the card (the last 36 of its 400 units) holds the keys in a light tint of
+        // the mode's colour, where the body's text is white.
+        const engine::Rect foot(card.minX(), card.minY() + card.size.height * 8 / 400, card.size.width,
+                                card.size.height * 28 / 400);
+        const float pixelsPerUnit = float(frame.width) / zeb_vsWidth();
+        const int lit = countIn(frame, foot, [](ShownFrame::Rgb c) {
+            return c.r + c.g + c.b > 330 && std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) > 35;
+        });
+        EXPECT_GT(float(lit), 400 * pixelsPerUnit * pixelsPerUnit) << "page " << page << ": " << lit << " lit pixels";
+        save("help_" + std::to_string(page));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, Shapes, ::testing::ValuesIn(shownShapes()), shapeName);
