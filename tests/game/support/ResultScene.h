@@ -1,11 +1,13 @@
 #pragma once
 // The result layer on its own, as a board or the parkour game calls it: a game scene holding the
 // holder a board slides the result in on (the visible area's size, anchored in its middle, at
-// the visible centre), with the result layer built in it.
+// the visible centre), with the result layer built in it for the game scene host's hook (which
+// enters the result into the records).
 
 #include "engine/runtime/HeadlessRunner.h"
 #include "engine/scene/Layer.h"
 #include "game/pages/PageKit.h"
+#include "game/pages/PageMover.h"
 #include "game/tiles/moverbase.h"
 #include "zeb/ZebScreen.h"
 #include "zeb/scene/ZebScene.h"
@@ -29,6 +31,7 @@ engine::Layer* showResultScene(engine::HeadlessRunner& runner, game_mode mode, c
     zeb_sceneReplace(scene, false);
     runner.stepFrames(1);
     beforeBuild();
-    moverbase::_overLayer(mode, result, holder, flags);
+    const game_over_hook host = PageMover::gameOverHook();
+    moverbase::_overLayer(mode, result, holder, flags, host.enter(mode, result, flags), host);
     return holder;
 }

@@ -1,6 +1,7 @@
-// The result layer on its own, as the board and the parkour game call it: the count-up, the best
-// line, the new-record badge, what the duel shows, the records kept and saved once, the buttons
-// and the music.
+// The result layer on its own, as a board of the game scene host and the parkour game call it
+// (the host's hook enters the result, then the layer draws): the count-up, the best line, the
+// new-record badge, what the duel shows, the records kept and saved once, the buttons and the
+// music.
 
 #include <algorithm>
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
 #include "game/pages/PageKit.h"
+#include "game/pages/PageMover.h"
 #include "game/tiles/moverbase.h"
 #include "zeb/scene/ZebMenu.h"
 #include "game/support/LaunchedGame.h"
