@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <optional>
 
-#include "engine/scene/LayerColor.h"
 #include "game/pages/PageKit.h"
 #include "game/pages/PageMode.h"
 #include "game/tiles/moverbase.h"
@@ -116,14 +115,7 @@ ZebScene* PageRecords::getZebScene() const { return dynamic_cast<ZebScene*>(getP
 bool PageRecords::init() {
     if (!engine::Layer::init()) return false;
 
-    // The darkened attract board behind, as on the help pages.
-    page_next_gm = gm_demo;
-    if (moverbase* attract = moverbase::create()) {
-        attract->setTouchEnabled(false);
-        attract->setPosition(zeb_vsAt(0.5f, 0.5f));
-        addChild(attract, -9);
-    }
-    addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 196), 768, 1280), -8);
+    page_addShadedAttract(this);  // the darkened attract board behind, as on the help pages
 
     ZebSprite* title = ZebSprite::create("p10-02.png1");
     addChild(title, 50);
@@ -131,11 +123,7 @@ bool PageRecords::init() {
     back_->setMenuCallback([this](ZebMenu*) { goBack(); });
     addChild(back_, 50);
 
-    pager_ = ZebPageView::create(zeb_dsSize(), 0.0625f);
-    addChild(pager_, 10);
-    pager_->setPageViewDelegate(this);
-    pager_->appendPage(kPageCount);
-    pager_->setIndicatorVisible(false);
+    pager_ = page_addPager(this, this, kPageCount);
     const float top = title->getPositionY() - title->getContentSize().height / 2 - 16;
     const float bottom = back_->getPositionY() + back_->getContentSize().height / 2 + 16;
     const Tables tables = currentTables();
@@ -154,13 +142,7 @@ bool PageRecords::init() {
     if (first != 0) pager_->setCurrentPage(first);
     heading_ = first;
 
-    page_listenKeys(this, [this](engine::KeyCode key) {
-        if (page_isBackKey(key)) return page_press(back_);
-        if (key == engine::KeyCode::Left) return turnPage(-1);
-        if (key == engine::KeyCode::Right) return turnPage(1);
-        return false;
-    });
-    page_listenPagerWheel(this, pager_, [this](int step) { return turnPage(step); });
+    page_listenPager(this, pager_, back_, [this](int step) { return turnPage(step); });
     return true;
 }
 
