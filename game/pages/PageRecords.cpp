@@ -6,8 +6,6 @@
 
 #include "game/pages/PageKit.h"
 #include "game/pages/PageMode.h"
-#include "game/tiles/moverbase.h"
-#include "kora/hNodeUtils.h"
 #include "kora/hSNode.h"
 #include "zeb/ZebScreen.h"
 #include "zeb/platform/ZebText.h"
