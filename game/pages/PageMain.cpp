@@ -6,7 +6,6 @@
 #include "game/pages/PageHelp.h"
 #include "game/pages/PageKit.h"
 #include "game/pages/PageMode.h"
-#include "game/pages/PageRecords.h"
 #include "game/records/PageData.h"
 #include "game/tiles/moverbase.h"
 #include "game/common/Page.h"
@@ -89,7 +88,6 @@ ZebScene* PageMain::getZebScene() const { return dynamic_cast<ZebScene*>(getPare
 bool PageMain::init() {
     if (!engine::Layer::init()) return false;
     PageData* records = PageData::getInstance();
-    PageRecords::rememberSeen();  // the records as the run found them: later results are new
     const engine::Size visible = zeb_vsSize();
 
     // 1-3. The hidden background and the attract demo.

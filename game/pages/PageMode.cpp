@@ -49,7 +49,6 @@ ZebScene* PageMode::getZebScene() const { return dynamic_cast<ZebScene*>(getPare
 bool PageMode::init() {
     if (!engine::Layer::init()) return false;
     __kora__::hSNode::PlayBack("music/sbgmusic.mp3");
-    PageRecords::rememberSeen();
 
     page_next_gm = gm_demo;
     _demo = moverbase::create();

@@ -2,7 +2,7 @@
 // The records page: the twelve best results of every mode that keeps them, one swipeable page per
 // mode (in mode order, the duel left out), each under the mode's result banner. A row shows the
 // place, the result in the mode's own form and the time played; results entered since the player
-// last looked at the records (or since the run's first title or mode page) are marked new.
+// last left the records page (or since the game was launched) are marked new.
 // Reached from the mode page's trophy button or its key R; back leads to the mode page.
 
 #include <array>
@@ -26,9 +26,9 @@ public:
     /// first page for a mode without one, gm_demo and gm_duel). With new results it opens on the
     /// first page that has one.
     static void openOn(game_mode mode);
-    /// Remembers the tables as they are now: what is in them is no longer new. The first call
-    /// of a run (the title or mode page) is the only one that counts until the records page is
-    /// left. `always` takes them again whatever was remembered.
+    /// Remembers the tables as they are now: what is in them is no longer new. Without `always`
+    /// only the first call of a run counts (the launch); leaving the records page takes them
+    /// again with `always`.
     static void rememberSeen(bool always = false);
     /// For tests: nothing remembered, no page asked for.
     static void resetForTests();
