@@ -378,3 +378,114 @@ TEST_F(SettingsStoreTest, DefaultStoreLivesUnderTheWritablePath) {
 }
 
 }  // namespace
+
+namespace {
+
+bool isLink(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// Files a hostile or careless user leaves where the store lives. Each case: the start goes on
+// (no block, no abort), says what it found, reads the last good generation instead, and never
+// writes through a link or over what is not its own.
+class HostileFilesTest : public SettingsStoreTest {
+protected:
+    HostileFilesTest() {
+        SettingsStore writer(path_);
+        writer.setStringForKey("data", "last good records");
+        EXPECT_TRUE(writer.flush());
+        writer.setStringForKey("data", "newest records");
+        EXPECT_TRUE(writer.flush());  // the last good generation is now beside the store
+        ::unlink(path_.c_str());
+        writeAll(target_, "someone else's file");
+    }
+    // The store's start on what lies at path_: its one notice, and what it reads.
+    std::string startNotice(SettingsStore& store) {
+        EXPECT_EQ(store.getStringForKey("data"), "last good records");
+        const auto notices = store.takeNotices();
+        EXPECT_EQ(notices.size(), 1u);
+        return notices.empty() ? "" : notices[0].text;
+    }
+    std::string target_ = dir_ + "target";
+};
+
+TEST_F(HostileFilesTest, HugeSparseStoreIsMovedAsideUnread) {
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t{100} << 30), 0);  // 100 GiB, no block of it written
+    ::close(fd);
+    SettingsStore store(path_);
+    EXPECT_NE(startNotice(store).find("larger than 4 MiB"), std::string::npos);
+    struct stat info {};
+    ASSERT_EQ(::stat((path_ + ".damaged-1").c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, off_t{100} << 30) << "moved aside whole";
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(SettingsStore(path_).getStringForKey("data"), "last good records");
+}
+
+TEST_F(HostileFilesTest, FifoOrFolderInPlaceOfTheStoreIsReportedAndLeftAlone) {
+    ASSERT_EQ(::mkfifo(path_.c_str(), 0644), 0);  // an open without O_NONBLOCK would wait for ever
+    {
+        SettingsStore store(path_);
+        EXPECT_NE(startNotice(store).find("not a regular file"), std::string::npos);
+        EXPECT_FALSE(store.flush());
+    }
+    struct stat info {};
+    ASSERT_EQ(::lstat(path_.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    ::unlink(path_.c_str());
+    ASSERT_EQ(::mkdir(path_.c_str(), 0755), 0);
+    SettingsStore onFolder(path_);
+    EXPECT_NE(startNotice(onFolder).find("not a regular file"), std::string::npos);
+    EXPECT_FALSE(onFolder.flush());
+}
+
+TEST_F(HostileFilesTest, LinkedStoreIsNotFollowedNorReplaced) {
+    ASSERT_EQ(::symlink(target_.c_str(), path_.c_str()), 0);
+    SettingsStore store(path_);
+    EXPECT_NE(startNotice(store).find("not a regular file"), std::string::npos);
+    store.setStringForKey("data", "after the start");
+    EXPECT_FALSE(store.flush());
+    EXPECT_TRUE(isLink(path_)) << "the link stays a link";
+    EXPECT_EQ(readAll(target_), "someone else's file");
+}
+
+TEST_F(HostileFilesTest, PlantedTemporaryAndLockLinksAreNeverWrittenThrough) {
+    writeAll(path_, SettingsStore::encode({{"data", "last good records"}}));
+    // The name earlier versions used, and the next names this process would pick.
+    std::vector<std::string> planted{path_ + ".tmp"};
+    const std::string next = engine::FileUtils::uniqueSiblingName(path_, ".tmp-");
+    const long counter = std::stol(next.substr(next.rfind('-') + 1));
+    const std::string stem = next.substr(0, next.rfind('-') + 1);
+    for (long n = counter + 1; n <= counter + 20; ++n) planted.push_back(stem + std::to_string(n));
+    for (const auto& name : planted) ASSERT_EQ(::symlink(target_.c_str(), name.c_str()), 0);
+    const std::string lockTarget = dir_ + "lock-target";
+    ::unlink((path_ + ".lock").c_str());
+    ASSERT_EQ(::symlink(lockTarget.c_str(), (path_ + ".lock").c_str()), 0);
+
+    SettingsStore store(path_);
+    store.setStringForKey("data", "saved past the links");
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(readAll(target_), "someone else's file");
+    EXPECT_FALSE(exists(lockTarget)) << "no file made through the lock's link";
+    EXPECT_FALSE(isLink(path_));
+    EXPECT_EQ(SettingsStore(path_).getStringForKey("data"), "saved past the links");
+    EXPECT_TRUE(isLink(path_ + ".tmp")) << "left alone";
+}
+
+TEST_F(SettingsStoreTest, TemporaryFilesACrashLeftAreRemovedByTheNextWriter) {
+    const std::string leftover = path_ + ".tmp-99999-1";
+    writeAll(leftover, "half a flush");
+    {
+        SettingsStore reader(path_);
+        reader.setSavingEnabled(false);
+        EXPECT_FALSE(reader.hasKey("x"));
+        EXPECT_TRUE(exists(leftover)) << "only the lock holder may remove it";
+    }
+    SettingsStore store(path_);
+    EXPECT_FALSE(store.hasKey("x"));
+    EXPECT_FALSE(exists(leftover));
+}
+
+}  // namespace

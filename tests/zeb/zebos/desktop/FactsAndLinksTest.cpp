@@ -1,6 +1,7 @@
 // The desktop's device facts and the links it opens.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -64,6 +65,23 @@ TEST_F(DeviceFacts, DeviceIdIsRandomAndKeptInTheDataFolder) {
     const std::string renewed = zeb_wcharToUtf8(zeb_platform_get_device_id());
     EXPECT_NE(renewed, id);
     EXPECT_EQ(renewed.size(), 32u);
+}
+
+TEST_F(DeviceFacts, DeviceIdLinkIsReplacedNotWrittenThrough) {
+    const std::string target = dir_ + "/elsewhere";
+    test_files::writeAll(target, "someone else's file\n");
+    ASSERT_EQ(::symlink(target.c_str(), (dir_ + "/device-id").c_str()), 0);
+    const std::string id = zeb_wcharToUtf8(zeb_platform_get_device_id());
+    EXPECT_EQ(id.size(), 32u);
+    EXPECT_EQ(test_files::readAll(target), "someone else's file\n");
+    struct stat info {};
+    ASSERT_EQ(::lstat((dir_ + "/device-id").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << "the game's own file in the link's place";
+    EXPECT_EQ(test_files::readAll(dir_ + "/device-id"), id + "\n");
+
+    ::unlink((dir_ + "/device-id").c_str());
+    ASSERT_EQ(::mkfifo((dir_ + "/device-id").c_str(), 0600), 0);
+    EXPECT_EQ(zeb_wcharToUtf8(zeb_platform_get_device_id()).size(), 32u) << "a FIFO does not stall the heartbeat";
 }
 
 TEST_F(DeviceFacts, LocaleTimeZoneAndSystemComeFromTheMachine) {
