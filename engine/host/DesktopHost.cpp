@@ -175,6 +175,9 @@ int DesktopHost::run() {
         report("the data folder \"" + FileUtils::instance().getWritablePath() + "\" " + dataProblem +
                "; the game runs on without saving records or settings");
         SettingsStore::instance().setSavingEnabled(false);
+        // Shown in the window by the framework when it first reads the saved data.
+        SettingsStore::instance().addNotice("The data folder \"" + FileUtils::instance().getWritablePath() + "\" " +
+                                            dataProblem + ". The game runs on without saving records or settings.");
     }
     if (!options_.audioLog.empty() && !AudioEngine::instance().recorder().setLogFile(options_.audioLog)) {
         report("the audio log \"" + options_.audioLog + "\" cannot be written");

@@ -244,7 +244,7 @@ std::vector<SettingsStore::Notice> SettingsStore::takeNotices() {
     return taken;
 }
 
-void SettingsStore::notify(const std::string& text) {
+void SettingsStore::addNotice(const std::string& text) {
     SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "settings: %s", text.c_str());
     notices_.push_back({kNoticeTitle, text});
 }
@@ -280,7 +280,7 @@ bool SettingsStore::takeLock() {
     ::close(fd);
     if (error == EWOULDBLOCK) {
         lock_ = Lock::busy;
-        notify("Another copy of Blockgrin is using the saved data in \"" + parentFolder(filePath()) +
+        addNotice("Another copy of Blockgrin is using the saved data in \"" + parentFolder(filePath()) +
                "\". This copy runs on without saving records or settings.");
         return false;
     }
@@ -352,8 +352,8 @@ void SettingsStore::recoverUnreadable(int error) {
     if (error == ENOENT || (error == ENOTDIR && !savingEnabled_)) {
         const int restored = restoreFromBackup();
         if (restored > 0)
-            notify("The saved data \"" + path + "\" was missing; " + plural(restored, "value was", "values were") +
-                   " restored from its backup.");
+            addNotice("The saved data \"" + path + "\" was missing; " + plural(restored, "value was", "values were") +
+                   " restored from the previous save.");
         return;
     }
     if (error == EFBIG) {
@@ -363,9 +363,9 @@ void SettingsStore::recoverUnreadable(int error) {
         const bool moved = lock_ != Lock::busy && savingEnabled_ && keepAside("", true, aside);
         mustNotOverwrite_ = !moved;
         const int restored = restoreFromBackup();
-        notify("The saved data \"" + path + "\" is larger than " + std::to_string(kMaxFileSize >> 20) +
+        addNotice("The saved data \"" + path + "\" is larger than " + std::to_string(kMaxFileSize >> 20) +
                " MiB and was not read" + (moved ? "; it is kept as \"" + aside + "\"" : "") + ". " +
-               plural(restored, "value was", "values were") + " restored from its backup.");
+               plural(restored, "value was", "values were") + " restored from the previous save.");
         return;
     }
     // A passing failure (too many open files, no permission) says nothing about the file, and a
@@ -374,10 +374,10 @@ void SettingsStore::recoverUnreadable(int error) {
     mustNotOverwrite_ = true;
     const int restored = restoreFromBackup();
     const bool notAFile = error == ELOOP || error == EINVAL || error == EISDIR;
-    notify("The saved data \"" + path + "\" " +
+    addNotice("The saved data \"" + path + "\" " +
            (notAFile ? std::string("is not a regular file") : "cannot be read (" + std::string(std::strerror(error)) + ")") +
            "; " + plural(restored, "value was", "values were") +
-           " restored from its backup. This run does not save over it.");
+           " restored from the previous save. This run does not save over it.");
 }
 
 void SettingsStore::recoverDamaged(const std::string& bytes) {
@@ -391,7 +391,7 @@ void SettingsStore::recoverDamaged(const std::string& bytes) {
     std::string aside;
     std::string text = "The saved data \"" + path + "\" was damaged. " + plural(salvaged, "value was", "values were") +
                        " recovered from it";
-    if (restored > 0) text += " and " + std::to_string(restored) + " from its backup";
+    if (restored > 0) text += " and " + std::to_string(restored) + " from the previous save";
     if (claimed > salvaged + static_cast<std::size_t>(restored))
         text += "; " + plural(claimed - salvaged - static_cast<std::size_t>(restored), "value is", "values are") + " lost";
     text += ".";
@@ -412,7 +412,7 @@ void SettingsStore::recoverDamaged(const std::string& bytes) {
         mustNotOverwrite_ = true;
         text += " It cannot be kept aside, so this run does not save over it.";
     }
-    notify(text);
+    addNotice(text);
 }
 
 bool SettingsStore::keepAside(const std::string& bytes, bool byRename, std::string& aside) {
@@ -528,7 +528,7 @@ bool SettingsStore::flush() {
             SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "settings: %s", line.c_str());
         } else {
             saveFailureReported_ = true;
-            notify("Records and settings cannot be saved in \"" + path + "\" (" + problem +
+            addNotice("Records and settings cannot be saved in \"" + path + "\" (" + problem +
                    "). The game runs on and tries again at the next save.");
         }
         return false;

@@ -111,6 +111,9 @@ public:
     /// The notices found since the last call (loading, salvaging, saving), oldest first, each
     /// problem once; the list is emptied.
     std::vector<Notice> takeNotices();
+    /// Keeps a notice about the saved data for the player (and logs it), for a problem found
+    /// outside the store (a data folder that cannot be written).
+    void addNotice(const std::string& text);
 
     /// The file's bytes for a set of values.
     static std::string encode(const Values& values);
@@ -133,7 +136,6 @@ private:
     bool takeLock();
     void releaseLock();
     void removeStaleTemporaries();
-    void notify(const std::string& text);
     int restoreFromBackup();
 
     std::string filePath_;

@@ -220,7 +220,7 @@ TEST_F(SalvageTest, DamagedFileIsKeptAsideAndTheSalvageReplacesItAtOnce) {
         const auto notices = store.takeNotices();
         ASSERT_EQ(notices.size(), 1u);
         EXPECT_NE(notices[0].text.find("damaged"), std::string::npos) << notices[0].text;
-        EXPECT_NE(notices[0].text.find(std::to_string(newer_.size() - 1) + " values were recovered from it and 2 from its backup"),
+        EXPECT_NE(notices[0].text.find(std::to_string(newer_.size() - 1) + " values were recovered from it and 2 from the previous save"),
                   std::string::npos)
             << notices[0].text;
         EXPECT_NE(notices[0].text.find(path_ + ".damaged-1"), std::string::npos) << notices[0].text;
