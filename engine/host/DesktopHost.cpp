@@ -172,10 +172,8 @@ int DesktopHost::run() {
     if (!options_.dataDir.empty()) FileUtils::instance().setWritablePath(options_.dataDir);
     std::string dataProblem;
     if (!FileUtils::instance().checkWritablePath(dataProblem)) {
-        report("the data folder \"" + FileUtils::instance().getWritablePath() + "\" " + dataProblem +
-               "; the game runs on without saving records or settings");
         SettingsStore::instance().setSavingEnabled(false);
-        // Shown in the window by the framework when it first reads the saved data.
+        // Logged now, shown in the window once the framework first reads the saved data.
         SettingsStore::instance().addNotice("The data folder \"" + FileUtils::instance().getWritablePath() + "\" " +
                                             dataProblem + ". The game runs on without saving records or settings.");
     }

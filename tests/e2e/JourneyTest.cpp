@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "e2e/support/Program.h"
@@ -133,9 +134,11 @@ TEST_F(Journey, AFolderThatCannotBeWrittenIsReportedOnceAndTheGameGoesOn) {
     e2e::Result r = e2e::run("--headless --frames 60 --input " + dir + "input.txt --data-dir " + dir +
                              "plain/data --screenshot 59:" + dir + "shot.png");
     EXPECT_EQ(r.status, 0) << r.output;
+    // Once in the window (headless, the message box's text goes to standard error instead).
     std::size_t mentions = 0;
-    for (std::size_t at = r.output.find("plain/data"); at != std::string::npos; at = r.output.find("plain/data", at + 1))
-        ++mentions;
+    std::istringstream lines(r.output);
+    for (std::string line; std::getline(lines, line);)
+        mentions += line.rfind("blockgrin: Saved data: ", 0) == 0 && line.find("plain/data") != std::string::npos;
     EXPECT_EQ(mentions, 1u) << r.output;
     EXPECT_NE(r.output.find("without saving"), std::string::npos) << r.output;
     EXPECT_EQ(e2e::checkShows(dir + "shot.png", Stop::Title), "");
