@@ -385,7 +385,9 @@ void SettingsStore::recoverDamaged(const std::string& bytes) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     const std::size_t claimed = salvage(data, bytes.size(), values_);
     const std::size_t salvaged = values_.size();
-    const int restored = restoreFromBackup();
+    // When every record the header claims came back, only the file's own check was damaged:
+    // the backup would bring back keys removed since.
+    const int restored = claimed > 0 && salvaged == claimed ? 0 : restoreFromBackup();
     // A second copy, or a folder that cannot be written, keeps what it salvaged in memory only.
     const bool mayWrite = savingEnabled_ && lock_ != Lock::busy;
     std::string aside;

@@ -25,8 +25,9 @@
 //   "<file>.tmp-..."    a flush in progress (one a crash left behind is removed by the next
 //                       store that takes the lock).
 //
-// On load, a file that fails its checks is salvaged: every intact record, and from the last
-// good generation every key the salvage did not give back. The damaged file is kept aside and
+// On load, a file that fails its checks is salvaged: every intact record, and (unless every
+// record its header claims came back) from the last good generation every key the salvage did
+// not give back. The damaged file is kept aside and
 // the salvaged values are written in its place at once, so a crash during the salvage leaves
 // the damaged file or the salvaged one. A missing store is taken from the last good
 // generation. A file that is no regular file (a link, a FIFO, a folder), or that cannot be read

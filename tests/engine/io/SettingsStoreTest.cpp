@@ -150,11 +150,13 @@ protected:
     }
 
     // What a start must find when the bytes in [from, to) of the newer file were damaged: every
-    // record they did not touch, and the backup's value of every other key.
+    // record they did not touch, and unless that is all of them (and the header that counts
+    // them is intact), the backup's value of every other key.
     SettingsStore::Values expectedAfterDamage(std::size_t from, std::size_t to) const {
         SettingsStore::Values expected;
         for (const auto& range : ranges_)
             if (range.end <= from || range.start >= to) expected[range.key] = newer_.at(range.key);
+        if (expected.size() == newer_.size() && from >= 25) return expected;
         for (const auto& [key, value] : older_) expected.emplace(key, value);
         return expected;
     }
@@ -196,6 +198,16 @@ TEST_F(SalvageTest, EveryTruncationKeepsEveryRecordBeforeTheCut) {
         ++total;
     }
     EXPECT_EQ(kept, total) << "the records value is always there, from the file or the backup";
+}
+
+TEST_F(SalvageTest, DamagedHeaderOrCountFallsBackOnTheBackupForEveryMissingKey) {
+    for (std::size_t at : {std::size_t{0}, std::size_t{20}, std::size_t{21}, std::size_t{24}}) {
+        for (int bit = 0; bit < 8; ++bit) {
+            std::string damaged = good_;
+            damaged[at] = static_cast<char>(damaged[at] ^ (1 << bit));
+            ASSERT_EQ(startOn(damaged), expectedAfterDamage(at, at + 1)) << "byte " << at << " bit " << bit;
+        }
+    }
 }
 
 TEST_F(SalvageTest, RandomByteFlipsLoseOnlyTheRecordTheyTouch) {
