@@ -1,6 +1,5 @@
 #include "engine/io/SettingsStore.h"
 
-#include <SDL2/SDL_log.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,6 +14,7 @@
 
 #include "engine/base/ByteBuffer.h"
 #include "engine/io/FileUtils.h"
+#include "engine/runtime/Log.h"
 
 namespace engine {
 
@@ -245,7 +245,7 @@ std::vector<SettingsStore::Notice> SettingsStore::takeNotices() {
 }
 
 void SettingsStore::addNotice(const std::string& text) {
-    SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "settings: %s", text.c_str());
+    logLine("settings: %s", text.c_str());
     notices_.push_back({kNoticeTitle, text});
 }
 
@@ -259,16 +259,14 @@ bool SettingsStore::takeLock() {
     if (fd < 0) {
         if (errno == ENOENT) return true;  // no folder yet: tried again once the flush made it
         lock_ = Lock::unavailable;
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "settings: cannot open the lock '%s' (%s); saving without it",
-                    path.c_str(), std::strerror(errno));
+        logLine("settings: cannot open the lock '%s' (%s); saving without it", path.c_str(), std::strerror(errno));
         return true;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         lock_ = Lock::unavailable;
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "settings: the lock '%s' is no regular file; saving without it",
-                    path.c_str());
+        logLine("settings: the lock '%s' is no regular file; saving without it", path.c_str());
         return true;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
@@ -285,8 +283,7 @@ bool SettingsStore::takeLock() {
         return false;
     }
     lock_ = Lock::unavailable;
-    SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "settings: cannot lock '%s' (%s); saving without it", path.c_str(),
-                std::strerror(error));
+    logLine("settings: cannot lock '%s' (%s); saving without it", path.c_str(), std::strerror(error));
     return true;
 }
 
@@ -407,8 +404,7 @@ void SettingsStore::recoverDamaged(const std::string& bytes) {
             lastGood_ = salvagedBytes;
             lastGoodValues_ = values_;
         } else {
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "settings: cannot save the salvaged '%s' (%s)", path.c_str(),
-                        problem.c_str());
+            logLine("settings: cannot save the salvaged '%s' (%s)", path.c_str(), problem.c_str());
         }
     } else if (mayWrite) {
         mustNotOverwrite_ = true;
@@ -521,13 +517,12 @@ bool SettingsStore::flush() {
         if (FileUtils::writeFileAtomically(path + ".bak", lastGood_, 0644, problem))
             backup_ = lastGoodValues_;
         else
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "settings: cannot keep the backup of '%s' (%s)", path.c_str(),
-                        problem.c_str());
+            logLine("settings: cannot keep the backup of '%s' (%s)", path.c_str(), problem.c_str());
     }
     if (!FileUtils::writeFileAtomically(path, bytes, 0644, problem)) {
         const std::string line = "cannot save '" + path + "' (" + problem + ")";
         if (saveFailureReported_) {
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "settings: %s", line.c_str());
+            logLine("settings: %s", line.c_str());
         } else {
             saveFailureReported_ = true;
             addNotice("Records and settings cannot be saved in \"" + path + "\" (" + problem +
