@@ -193,40 +193,51 @@ std::string FileUtils::uniqueSiblingName(const std::string& path, const char* ta
     return path + tag + std::to_string(::getpid()) + "-" + std::to_string(++counter);
 }
 
+bool FileUtils::writeNewFile(const std::string& path, const std::string& bytes, mode_t mode, std::string& problem) {
+    // O_EXCL fails on any existing entry and O_NOFOLLOW on a link, so the bytes go into a file
+    // this call made and nowhere else.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+        problem = std::string("create failed: ") + std::strerror(errno);
+        return false;
+    }
+    const char* step = nullptr;
+    if (!writeAll(fd, bytes.data(), bytes.size())) {
+        step = "write";
+    } else if (::fsync(fd) != 0) {
+        step = "sync";
+    }
+    if (::close(fd) != 0 && !step) step = "close";
+    if (!step) return true;
+    const int error = errno;
+    ::unlink(path.c_str());
+    problem = std::string(step) + " failed: " + std::strerror(error);
+    errno = error;
+    return false;
+}
+
 bool FileUtils::writeFileAtomically(const std::string& path, const std::string& bytes, mode_t mode,
                                     std::string& problem) {
     const std::string folder = folderOf(path);
-    // A new name that nobody else can have planted: O_EXCL fails on any existing entry, and
-    // O_NOFOLLOW on a link, so the bytes go into a file this call made and nowhere else.
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = uniqueSiblingName(path, ".tmp-");
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd < 0 && errno == ENOENT && !createDirectories(folder)) break;
-        if (fd < 0 && errno != EEXIST && errno != ENOENT) break;
-    }
-    const char* step = nullptr;
-    if (fd < 0) {
-        step = "create";
-    } else {
-        if (!writeAll(fd, bytes.data(), bytes.size())) {
-            step = "write";
-        } else if (::fsync(fd) != 0) {
-            step = "sync";
-        }
-        if (::close(fd) != 0 && !step) step = "close";
+    // A new name that nobody else can have planted (an existing one is skipped).
+    bool written = false;
+    for (int attempt = 0; attempt < 100 && !written; ++attempt) {
+        const std::string temporary = uniqueSiblingName(path, ".tmp-");
+        written = writeNewFile(temporary, bytes, mode, problem);
+        if (!written && errno == ENOENT && createDirectories(folder)) continue;
+        if (!written && errno != EEXIST) return false;
+        if (!written) continue;
         // rename replaces the entry itself: a link in the file's place is replaced, its target
         // is never written.
-        if (!step && std::rename(temporary.c_str(), path.c_str()) != 0) step = "rename";
+        if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+            const int error = errno;
+            ::unlink(temporary.c_str());
+            problem = std::string("rename failed: ") + std::strerror(error);
+            errno = error;
+            return false;
+        }
     }
-    if (step) {
-        const int error = errno;
-        if (fd >= 0) ::unlink(temporary.c_str());
-        problem = std::string(step) + " failed: " + std::strerror(error);
-        errno = error;
-        return false;
-    }
+    if (!written) return false;
     // The rename is durable only once the folder entry is on disk too.
     int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {

@@ -72,6 +72,9 @@ public:
     /// folder is created when missing. False with the failed step and its reason in `problem`.
     static bool writeFileAtomically(const std::string& path, const std::string& bytes, mode_t mode,
                                     std::string& problem);
+    /// Creates a new file at `path` with `bytes` and fsyncs it; fails (errno EEXIST) on any
+    /// existing entry, a link included. False with the failed step and its reason in `problem`.
+    static bool writeNewFile(const std::string& path, const std::string& bytes, mode_t mode, std::string& problem);
     /// A name beside `path` that no earlier call of this process gave: path + tag + pid + counter.
     static std::string uniqueSiblingName(const std::string& path, const char* tag);
     /// Creates a folder and its missing parents. True when it exists afterwards.

@@ -426,18 +426,9 @@ bool SettingsStore::keepAside(const std::string& bytes, bool byRename, std::stri
         // where links cannot be made, a copy in a new file does the same.
         if (::link(path.c_str(), aside.c_str()) == 0) return true;
         if (errno == EEXIST) continue;
-        const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            break;
-        }
-        bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-        written = ::fsync(fd) == 0 && written;
-        if (::close(fd) != 0 || !written) {
-            ::unlink(aside.c_str());
-            break;
-        }
-        return true;
+        std::string problem;
+        if (FileUtils::writeNewFile(aside, bytes, 0644, problem)) return true;
+        if (errno != EEXIST) break;
     }
     aside.clear();
     return false;
