@@ -296,13 +296,15 @@ void SettingsStore::releaseLock() {
 void SettingsStore::removeStaleTemporaries() {
     const std::string path = filePath();
     const std::string folder = parentFolder(path);
-    const std::string prefix = baseName(path) + ".tmp-";
+    // The store's own temporary files and its backup's.
+    const std::string prefixes[] = {baseName(path) + ".tmp-", baseName(path) + ".bak.tmp-"};
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
     // Only the lock holder flushes, so every temporary file is a crashed flush's leftover.
     while (const dirent* entry = ::readdir(dir)) {
-        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
-            ::unlink((folder + "/" + entry->d_name).c_str());
+        for (const std::string& prefix : prefixes)
+            if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
+                ::unlink((folder + "/" + entry->d_name).c_str());
     }
     ::closedir(dir);
 }

@@ -204,6 +204,9 @@ TEST_F(SettingsStoreCrashTest, KilledWriterLeavesAWrittenVersionAndLosesNoFinish
         // at most, when the writer was killed between keeping it and replacing it).
         ASSERT_FALSE(test_files::exists(path_ + ".damaged-" + std::to_string(2 * damaged + 1)))
             << "the store was damaged";
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
+            ASSERT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
+                << "a crashed flush's temporary file outlived the next start";
         const std::size_t notices = store.takeNotices().size();
         ASSERT_LE(notices, 1u);
         killedBeforeTheSalvageWasWritten += static_cast<long>(notices);

@@ -487,17 +487,19 @@ TEST_F(HostileFilesTest, PlantedTemporaryAndLockLinksAreNeverWrittenThrough) {
 }
 
 TEST_F(SettingsStoreTest, TemporaryFilesACrashLeftAreRemovedByTheNextWriter) {
-    const std::string leftover = path_ + ".tmp-99999-1";
-    writeAll(leftover, "half a flush");
+    const std::string leftovers[] = {path_ + ".tmp-99999-1", path_ + ".bak.tmp-99999-2"};
+    for (const auto& leftover : leftovers) writeAll(leftover, "half a flush");
+    writeAll(dir_ + "other.tmp-99999-3", "not the store's");
     {
         SettingsStore reader(path_);
         reader.setSavingEnabled(false);
         EXPECT_FALSE(reader.hasKey("x"));
-        EXPECT_TRUE(exists(leftover)) << "only the lock holder may remove it";
+        for (const auto& leftover : leftovers) EXPECT_TRUE(exists(leftover)) << "only the lock holder may remove it";
     }
     SettingsStore store(path_);
     EXPECT_FALSE(store.hasKey("x"));
-    EXPECT_FALSE(exists(leftover));
+    for (const auto& leftover : leftovers) EXPECT_FALSE(exists(leftover)) << leftover;
+    EXPECT_TRUE(exists(dir_ + "other.tmp-99999-3"));
 }
 
 }  // namespace
