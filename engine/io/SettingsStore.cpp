@@ -153,6 +153,7 @@ void SettingsStore::open(const std::string& filePath) {
     loaded_ = false;
     mustNotOverwrite_ = false;
     saveFailureReported_ = false;
+    notices_.clear();
 }
 
 std::string SettingsStore::filePath() {

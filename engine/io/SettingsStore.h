@@ -69,8 +69,8 @@ public:
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
-    /// Switches to another file: unflushed changes are dropped, the lock is let go, the file is
-    /// loaded on next use.
+    /// Switches to another file: unflushed changes and notices are dropped, the lock is let go,
+    /// the file is loaded on next use.
     void open(const std::string& filePath);
     /// The file this store reads and writes.
     std::string filePath();

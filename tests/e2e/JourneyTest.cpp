@@ -34,9 +34,11 @@ protected:
     }
     void script(const std::string& text) const { std::ofstream(dir + "input.txt") << text; }
 
-    // The records of a data folder, as the next run of the game reads them.
+    // The records of a data folder, as the next run of the game reads them. Read as a bystander:
+    // a store that may save takes the folder's lock, and the next run would be a second copy.
     static PageData* recordsIn(const std::string& folder) {
         PageData::destroyInstance();
+        engine::SettingsStore::instance().setSavingEnabled(false);
         engine::SettingsStore::instance().open(folder + "/settings.store");
         return PageData::getInstance();
     }
