@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <vector>
 
 #include "engine/runtime/EventDispatcher.h"
 #include "engine/runtime/SceneRunner.h"
 #include "game/app/GameOptions.h"
 #include "game/support/BoardFixture.h"
 #include "game/tiles/autoplay.h"
+#include "kora/hRand.h"
+#include "zeb/ZebScreen.h"
+#include "zeb/scene/ZebMenu.h"
+#include "zeb/scene/ZebParticle.h"
 
 namespace {
 
@@ -100,6 +106,30 @@ TEST_F(Duel, AWrongTapLosesForOneAndWinsForTheOther) {
     EXPECT_NE(first->result_holder, nullptr);
     EXPECT_NE(second->result_holder, nullptr);
     EXPECT_EQ(PageData::getInstance()->getBest(gm_duel)[0].value, 0) << "a duel keeps no record";
+}
+
+TEST_F(Duel, WinnersFireworksAreRound) {
+    openDuel();
+    first->startGame();
+    frames(2);
+    tap(whiteOf(second));
+    ASSERT_TRUE(first->over);
+    std::set<engine::Node*> bursts;
+    for (int frame = 0; frame < 140; ++frame) {
+        frames(1);
+        for (engine::Node* child : first->getChildren()) {
+            if (!dynamic_cast<ZebParticle*>(child) || !bursts.insert(child).second) continue;
+            float sx = 1, sy = 1;
+            for (engine::Node* n = child; n; n = n->getParent()) {
+                sx *= n->getScaleX();
+                sy *= n->getScaleY();
+            }
+            EXPECT_NEAR(sx, sy, 0.0001f) << "one size for both axes";
+            EXPECT_GE(sx, 0.4f - 0.0001f);
+            EXPECT_LE(sx, 0.6f + 0.0001f);
+        }
+    }
+    EXPECT_GE(bursts.size(), 3u);
 }
 
 TEST_F(Duel, ReachingTheTargetWinsAndTheOtherLoses) {
