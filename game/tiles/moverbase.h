@@ -402,6 +402,9 @@ private:
     void installRules(game_mode m);
     void createClock();
     void passRow(float passage);
+    /// The scroll of a board that is over: on to the target row over a row time, or (standing
+    /// at it) back to the bottom row's edge at the board's speed.
+    void glideOver(float dt);
     void rebase();
     void setLayerY(float y);
     void u_showrows();
