@@ -157,10 +157,10 @@ public:
         page_color color = pc_colour1;
     };
 
-    /// A board of page_next_gm, initialised and autoreleased (null when init fails). With an
-    /// opponent (a duel's second board) the two become each other's opponent before init, so this
-    /// one shares the first one's target and touches.
-    static moverbase* create(moverbase* opponent = nullptr);
+    /// A board of page_next_gm, initialised and autoreleased (null when init fails). A duel's two
+    /// boards are made first, set as each other's `opponent` and then initialised in turn, so
+    /// the second shares the first one's target and touches.
+    static moverbase* create();
 
     moverbase();
     ~moverbase() override;

@@ -32,14 +32,9 @@ float timerDt() {
 
 }  // namespace
 
-moverbase* moverbase::create(moverbase* opponent) {
+moverbase* moverbase::create() {
     auto* board = new moverbase();
-    if (opponent) {
-        board->opponent = opponent;
-        opponent->opponent = board;
-    }
     if (!board->init()) {
-        if (opponent) opponent->opponent = nullptr;
         delete board;
         return nullptr;
     }

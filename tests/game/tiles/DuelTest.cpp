@@ -59,6 +59,55 @@ TEST_F(Duel, BothBoardsRaceToOneTargetAndOneTakesTheTouches) {
     }
 }
 
+// The two boards are constructed (each drawing its prop selector) before either is set up; the
+// first one's set-up draws the shared target and then its rows.
+TEST_F(Duel, BoardsDrawTheirPropsThenTheTargetThenTheRows) {
+    for (std::uint32_t s : {1u, 2u, 77u}) {
+        seed(s);
+        first = second = nullptr;
+        openDuel();
+        __kora__::h_rand_set_state(s);
+        EXPECT_EQ(first->prop_selector, __kora__::h_rand() % 19 + 4) << s;
+        EXPECT_EQ(second->prop_selector, __kora__::h_rand() % 19 + 4) << s;
+        const double r = static_cast<double>(__kora__::h_rand_0_1());
+        EXPECT_EQ(first->target, static_cast<int>((1 - std::cos(r * 3.14159265358979323846 / 2)) * 90 + 30)) << s;
+        std::vector<int> keys, expected;
+        for (moverbase::RowPos p = first->oldest_row; !(p == first->gen_end) && keys.size() < 20; ++p) {
+            const line_type& row = first->rows[p];
+            if (row.key < 0 || row.key >= first->columns) continue;
+            keys.push_back(row.key);
+            expected.push_back(__kora__::h_rand() % first->columns);
+        }
+        EXPECT_EQ(keys, expected) << s << ": the first board's rows follow the target";
+    }
+}
+
+// The start overlay's buttons show at screen scale 0.75 whatever the board's own scale.
+TEST_F(Duel, OverlayButtonsShowAtThreeQuartersOnEveryScreenShape) {
+    for (engine::Size frame : {engine::Size(720, 1280), engine::Size(1080, 2400), engine::Size(1536, 2048)}) {
+        runner.glView()->setFrameSize(frame);
+        zeb_dsAutoSet();
+        first = second = nullptr;
+        openDuel();
+        for (moverbase* b : {first, second}) {
+            std::vector<engine::Node*> buttons;
+            for (engine::Node* layer : {static_cast<engine::Node*>(b->effects_layer), static_cast<engine::Node*>(b->overlay_layer)})
+                for (engine::Node* child : layer->getChildren())
+                    if (dynamic_cast<ZebMenu*>(child)) buttons.push_back(child);
+            ASSERT_EQ(buttons.size(), 3u) << "two back buttons and the start button";
+            for (engine::Node* button : buttons) {
+                float sx = 1, sy = 1;
+                for (engine::Node* n = button; n; n = n->getParent()) {
+                    sx *= n->getScaleX();
+                    sy *= n->getScaleY();
+                }
+                EXPECT_NEAR(sx, 0.75f, 0.001f) << frame.width << " x " << frame.height;
+                EXPECT_NEAR(sy, 0.75f, 0.001f) << frame.width << " x " << frame.height;
+            }
+        }
+    }
+}
+
 TEST_F(Duel, EachPlayerSeesAPreviewTurnedTowardsThemUntilTheStart) {
     openDuel();
     frames(4);  // the previews come 0.03 s after the boards stand in their host
