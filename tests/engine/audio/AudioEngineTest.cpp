@@ -1,3 +1,4 @@
+#include <SDL2/SDL_log.h>
 #include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -143,6 +144,34 @@ TEST_F(AudioEngineTest, MissingOrBrokenFilesGiveIdZeroAndPlayingGoesOn) {
     EXPECT_TRUE(audio().isEffectPlaying(id));
     audio().unloadEffect("music/tap.wav");
     EXPECT_FALSE(audio().isEffectPlaying(id)) << "unloading stops its plays";
+}
+
+// A WAV file cut short is refused (not played in part without a word), with one report that
+// names it however often it is played.
+TEST_F(AudioEngineTest, SoundCutShortIsRefusedWithOneReport) {
+    writeTone(dir_ + "music/whole.wav", 0.5, 44100, 2);
+    std::string bytes;
+    {
+        std::ifstream in(dir_ + "music/whole.wav", std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        bytes = all.str();
+    }
+    std::ofstream(dir_ + "music/cut.wav", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    static std::vector<std::string> lines;
+    lines.clear();
+    SDL_LogOutputFunction savedOutput = nullptr;
+    void* savedData = nullptr;
+    SDL_LogGetOutputFunction(&savedOutput, &savedData);
+    SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char* message) { lines.emplace_back(message); }, nullptr);
+    const unsigned first = audio().playEffect("music/cut.wav");
+    const unsigned second = audio().playEffect("music/cut.wav");
+    SDL_LogSetOutputFunction(savedOutput, savedData);
+    EXPECT_EQ(first, 0u);
+    EXPECT_EQ(second, 0u);
+    ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_NE(lines[0].find("music/cut.wav"), std::string::npos) << lines[0];
+    EXPECT_NE(audio().playEffect("music/whole.wav"), 0u);
 }
 
 TEST_F(AudioEngineTest, PitchPlaysAResampledCopyCachedPerPitch) {
