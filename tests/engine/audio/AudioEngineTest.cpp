@@ -1,4 +1,3 @@
-#include <SDL2/SDL_log.h>
 #include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,6 +12,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/io/FileUtils.h"
+#include "engine/runtime/Log.h"
 #include "support/FreshProcess.h"
 
 namespace {
@@ -158,15 +158,11 @@ TEST_F(AudioEngineTest, SoundCutShortIsRefusedWithOneReport) {
         bytes = all.str();
     }
     std::ofstream(dir_ + "music/cut.wav", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
-    static std::vector<std::string> lines;
-    lines.clear();
-    SDL_LogOutputFunction savedOutput = nullptr;
-    void* savedData = nullptr;
-    SDL_LogGetOutputFunction(&savedOutput, &savedData);
-    SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char* message) { lines.emplace_back(message); }, nullptr);
+    std::vector<std::string> lines;
+    engine::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
     const unsigned first = audio().playEffect("music/cut.wav");
     const unsigned second = audio().playEffect("music/cut.wav");
-    SDL_LogSetOutputFunction(savedOutput, savedData);
+    engine::setLogSink({});
     EXPECT_EQ(first, 0u);
     EXPECT_EQ(second, 0u);
     ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
