@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "engine/runtime/EventDispatcher.h"
@@ -39,6 +40,15 @@ protected:
             }
             collect(child);
         }
+    }
+    // The scale a node shows at: its own times its ancestors', per axis.
+    static std::pair<float, float> screenScale(const engine::Node* node) {
+        float sx = 1, sy = 1;
+        for (const engine::Node* n = node; n; n = n->getParent()) {
+            sx *= n->getScaleX();
+            sy *= n->getScaleY();
+        }
+        return {sx, sy};
     }
     moverbase* first = nullptr;
     moverbase* second = nullptr;
@@ -96,11 +106,7 @@ TEST_F(Duel, OverlayButtonsShowAtThreeQuartersOnEveryScreenShape) {
                     if (dynamic_cast<ZebMenu*>(child)) buttons.push_back(child);
             ASSERT_EQ(buttons.size(), 3u) << "two back buttons and the start button";
             for (engine::Node* button : buttons) {
-                float sx = 1, sy = 1;
-                for (engine::Node* n = button; n; n = n->getParent()) {
-                    sx *= n->getScaleX();
-                    sy *= n->getScaleY();
-                }
+                const auto [sx, sy] = screenScale(button);
                 EXPECT_NEAR(sx, 0.75f, 0.001f) << frame.width << " x " << frame.height;
                 EXPECT_NEAR(sy, 0.75f, 0.001f) << frame.width << " x " << frame.height;
             }
@@ -168,11 +174,7 @@ TEST_F(Duel, WinnersFireworksAreRound) {
         frames(1);
         for (engine::Node* child : first->getChildren()) {
             if (!dynamic_cast<ZebParticle*>(child) || !bursts.insert(child).second) continue;
-            float sx = 1, sy = 1;
-            for (engine::Node* n = child; n; n = n->getParent()) {
-                sx *= n->getScaleX();
-                sy *= n->getScaleY();
-            }
+            const auto [sx, sy] = screenScale(child);
             EXPECT_NEAR(sx, sy, 0.0001f) << "one size for both axes";
             EXPECT_GE(sx, 0.4f - 0.0001f);
             EXPECT_LE(sx, 0.6f + 0.0001f);
