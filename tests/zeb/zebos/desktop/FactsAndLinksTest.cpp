@@ -134,4 +134,21 @@ TEST_F(DeviceFacts, DateTimeOfTheFrameworkClock) {
     EXPECT_DOUBLE_EQ(local.epochSec, 1800000000.25);
 }
 
+// The millisecond is the clock's microseconds divided by 1000: a fraction that a double holds
+// just below its decimal value still gives that value's millisecond.
+TEST_F(DeviceFacts, DateTimeMillisecondComesFromTheMicroseconds) {
+    const struct {
+        double now;
+        int second, millisecond;
+    } cases[] = {{691289191.880000, 31, 880}, {1700000000.001000, 20, 1}, {1700000000.999999, 20, 999},
+                 {1800000000.25, 0, 250}, {1700000000.0, 20, 0}};
+    for (const auto& c : cases) {
+        zeb_osSetNowSecFunction([&c] { return c.now; });
+        const ZebDateTime utc = zeb_osGetDateTime(true);
+        zeb_osSetNowSecFunction(nullptr);
+        EXPECT_EQ(utc.second, c.second) << std::fixed << c.now;
+        EXPECT_EQ(utc.millisecond, c.millisecond) << std::fixed << c.now;
+    }
+}
+
 }  // namespace
