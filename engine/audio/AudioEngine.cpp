@@ -41,6 +41,9 @@ bool AudioEngine::openDevice() {
         }
         initedSubsystem_ = true;
     }
+    // A WAVE file cut short is refused with a reason, so that loading it reports the file,
+    // rather than playing the part that is there without a word.
+    SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
     Mix_Init(MIX_INIT_MP3);  // WAV needs no decoder; MP3 is wanted for music
     if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
         logLine("audio: cannot open the mixer (%s); playing nothing", Mix_GetError());
@@ -155,12 +158,11 @@ Mix_Chunk* AudioEngine::loadChunk(const std::string& fullPath) {
         return found->second.chunk;
     }
     Mix_Chunk* chunk = Mix_LoadWAV(fullPath.c_str());
-    if (!chunk) {
-        logLine("audio: cannot load effect '%s': %s", fullPath.c_str(), Mix_GetError());
-        return nullptr;
-    }
+    if (!chunk) logLine("audio: cannot load effect '%s': %s", fullPath.c_str(), Mix_GetError());
+    // A file that does not load is kept as one too (until unloadEffect), so it is reported once
+    // rather than at every play.
     chunks_.emplace(fullPath, Decoded{chunk, ++uses_});
-    keepToBudget(fullPath);
+    if (chunk) keepToBudget(fullPath);
     return chunk;
 }
 
@@ -337,7 +339,7 @@ void AudioEngine::keepToBudget(const std::string& kept) {
         const std::string* oldest = nullptr;
         std::uint64_t oldestUse = UINT64_MAX;
         for (const auto& [path, decoded] : chunks_) {
-            if (path == kept || decoded.lastUse >= oldestUse || isSounding(path)) continue;
+            if (!decoded.chunk || path == kept || decoded.lastUse >= oldestUse || isSounding(path)) continue;
             oldest = &path;
             oldestUse = decoded.lastUse;
         }
@@ -349,7 +351,8 @@ void AudioEngine::keepToBudget(const std::string& kept) {
 
 AudioEngine::EffectMemory AudioEngine::effectMemory() const {
     EffectMemory held;
-    for (const auto& entry : chunks_) ++held.count, held.bytes += entry.second.chunk->alen;
+    for (const auto& entry : chunks_)
+        if (entry.second.chunk) ++held.count, held.bytes += entry.second.chunk->alen;
     for (const auto& entry : pitched_) ++held.count, held.bytes += entry.second->alen;
     return held;
 }

@@ -116,8 +116,8 @@ private:
     std::string musicPath_;
     bool musicStarted_ = false;
 
-    // Effects by full path, with the use count at their last load or play; pitched copies by
-    // full path and pitch in thousandths.
+    // Effects by full path (a null chunk for a file that did not load), with the use count at
+    // their last load or play; pitched copies by full path and pitch in thousandths.
     struct Decoded {
         Mix_Chunk* chunk = nullptr;
         std::uint64_t lastUse = 0;
