@@ -22,6 +22,7 @@
 #include "zeb/platform/ZebText.h"
 #include "zeb/publish/ZebAd.h"
 #include "zeb/publish/ZebHeartBeat.h"
+#include "zeb/scene/ZebDialog.h"
 #include "zeb/scene/ZebScene.h"
 
 namespace {
@@ -42,7 +43,7 @@ void probeCjkPrinting() {
 
 void checkEngineBuild() {
     if (zeb_engineVersionMatches(engine::engineVersion())) return;
-    zeb_msgBoxUTF8("换库需要换全", "引擎目录没有替换：引擎版本“%s”与Zeb库（需要“%s”）不匹配。",
+    zeb_msgBoxFatalUTF8("换库需要换全", "引擎目录没有替换：引擎版本“%s”与Zeb库（需要“%s”）不匹配。",
                    engine::engineVersion(), zeb_expectedEngineVersion());
     std::exit(0);
 }
@@ -53,7 +54,7 @@ void checkEngineBuild() {
 void indexResources() {
     if (!zeb_fileHasResourceList()) {
         const std::string folder = zeb_gbkToUtf8(zeb_fileGetResourceDir());
-        zeb_msgBoxUTF8("No resources",
+        zeb_msgBoxFatalUTF8("No resources",
                        "The resource list \"zebfiles.dat\" is not in the resource folder %s (the folder searched). "
                        "Point the program at its resources with BLOCKGRIN_RESOURCE_DIR=<folder holding zebfiles.dat>; "
                        "a build writes them to build/res.",
@@ -90,6 +91,8 @@ void installLifecycleHooks() {
 
 void zeb_init() {
     if (inited) return;
+    // Every message from here on is a notice in the game's window, shown once a scene runs.
+    zeb_dialogInstall();
     probeCjkPrinting();
 
     zeb_setUTF82GBKFunction(zeb_utf8ToGbk);
@@ -122,7 +125,7 @@ bool zeb_isInited() { return inited; }
 
 void zeb_checkVersion(int major, int minor) {
     if (major == ZEB_VERSION_MAJOR && minor == ZEB_VERSION_MINOR) return;
-    zeb_msgBoxUTF8("头文件和库文件不匹配", "头文件和库文件不匹配；库 = v%d.%d, 头文件 = v%d.%d", ZEB_VERSION_MAJOR,
+    zeb_msgBoxFatalUTF8("头文件和库文件不匹配", "头文件和库文件不匹配；库 = v%d.%d, 头文件 = v%d.%d", ZEB_VERSION_MAJOR,
                    ZEB_VERSION_MINOR, major, minor);
     engine::SceneRunner::instance().end();
 }

@@ -5,7 +5,19 @@
 #include "engine/runtime/EventDispatcher.h"
 #include "game/records/PageData.h"
 #include "kora/hSNode.h"
+#include "zeb/scene/ZebDialog.h"
 #include "zeb/scene/ZebMenu.h"
+
+ZebDialogStyle page_dialogStyle() {
+    ZebDialogStyle style;
+    style.fontName = "DejaVuSans-Bold";  // the face the bitmap fonts and the captions are drawn from
+    style.panel = engine::Color4B(42, 42, 48, 248);
+    style.panelEdge = engine::Color4B(255, 255, 255, 220);
+    style.firstButtonPicture = "p10-01.png1";
+    style.buttonPicture = "p10-02.png1";
+    style.buttonSize = engine::Size(260, 96);
+    return style;
+}
 
 bool page_switchSound(bool menuMusic) {
     PageData* records = PageData::getInstance();
