@@ -3,6 +3,7 @@
 // and shows one tile board, the duel's two facing boards (each turned towards its player), or
 // the parkour game. Entering the stage asks the ad policy for an ad. A resized window leaves the
 // game scene as it is (kept on resize), whatever the game is doing; the other pages are rebuilt.
+// P or the window losing its focus pauses a game in play (PagePause.h).
 
 #include "engine/runtime/EventKeyboard.h"
 #include "engine/scene/Layer.h"
@@ -30,7 +31,7 @@ public:
     engine::Layer* getParkour() const { return _parkour; }
 
 private:
-    // Desktop keys: the columns of the running board(s), start and retry, back.
+    // Desktop keys: the columns of the running board(s), start and retry, back, P to pause.
     bool onKey(engine::KeyCode key);
 
     // Owned by the node tree.

@@ -33,7 +33,8 @@ constexpr float kMargin = 24;    // between the card and the edge of the visible
 constexpr float kPadding = 32;   // inside the card
 constexpr float kGap = 22;       // between the parts of the card
 constexpr float kEdge = 3;       // the card's border
-constexpr float kFocusRing = 6;
+constexpr float kFocusBar = 7;   // the bar under the focused button
+constexpr float kFocusGap = 6;
 
 constexpr float kToastPadding = 8;
 constexpr float kToastSeconds = 3.2f;
@@ -55,7 +56,7 @@ struct Card {
 
 struct ButtonView {
     Node* body = nullptr;  // the picture or the plain rectangle
-    Node* ring = nullptr;  // shown round the focused button
+    Node* ring = nullptr;  // the bar shown under the focused button
     engine::Rect box;      // in the layer's space (its origin is the scene's)
 };
 
@@ -195,7 +196,7 @@ void buildCard() {
     if (row && count > 0) button.width = std::min(button.width, (inner - kGap * float(count - 1)) / float(count));
     if (!row) button.width = std::min(inner, std::max(button.width, 360.0f));
     const float buttonsHeight =
-        count == 0 ? 0 : (row ? button.height : float(count) * button.height + float(count - 1) * kGap);
+        count == 0 ? 0 : (row ? button.height : float(count) * button.height + float(count - 1) * kGap) + kFocusGap + kFocusBar;
 
     float height = 2 * kPadding + buttonsHeight;
     if (title) height += title->getContentSize().height + kGap;
@@ -223,8 +224,8 @@ void buildCard() {
             at = Vec2(centre.x, top - button.height / 2 - float(i) * (button.height + kGap));
         }
         ButtonView view;
-        view.ring = box(Color4B(style.focusColor, 255),
-                        Size(button.width + 2 * kFocusRing, button.height + 2 * kFocusRing), at);
+        view.ring = box(Color4B(style.focusColor, 255), Size(button.width * 0.7f, kFocusBar),
+                        Vec2(at.x, at.y - button.height / 2 - kFocusGap - kFocusBar / 2));
         view.body = buttonBody(i == 0 ? style.firstButtonPicture : style.buttonPicture,
                                i == 0 ? style.firstButtonColor : style.buttonColor, button, at);
         view.box = engine::Rect(at.x - button.width / 2, at.y - button.height / 2, button.width, button.height);

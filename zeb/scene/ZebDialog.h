@@ -30,7 +30,7 @@ struct ZebDialogStyle {
     engine::Color4B panelEdge{255, 255, 255, 210};
     engine::Color3B titleColor{255, 255, 255};
     engine::Color3B textColor{222, 222, 228};
-    engine::Color3B focusColor{255, 213, 79};     // the ring round the focused button
+    engine::Color3B focusColor{255, 213, 79};     // the bar under the focused button
     // Pictures of the first button and of the others ("" or a picture that does not load: plain
     // rectangles of the colours below), stretched to `buttonSize`.
     std::string firstButtonPicture;

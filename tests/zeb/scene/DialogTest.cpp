@@ -94,10 +94,10 @@ protected:
         const Vec2 at = renderer_->pointToPixel(Vec2(box.midX(), box.midY()));
         runner().tap(1, at.x, at.y);
     }
-    // Just outside button `i` on its left: the focus ring when the button has the focus.
+    // Just under the middle of button `i`: the focus bar when the button has the focus.
     Rgb besideButton(int i) {
         const engine::Rect box = zeb_dialogButtonRect(i);
-        return pixel(Vec2(box.minX() - 3, box.midY()));
+        return pixel(Vec2(box.midX(), box.minY() - 9));
     }
     static bool isFocusRing(Rgb c) { return c.r > 230 && c.g > 190 && c.g < 235 && c.b < 110; }
 
@@ -126,7 +126,7 @@ TEST_F(DialogTest, NoticeAskedBeforeTheFirstSceneShowsOverItHoldingTheGameUntilD
         ASSERT_GT(ok.size.width, 0);
         EXPECT_GE(ok.minX(), origin.x);
         EXPECT_LE(ok.maxX(), origin.x + visible.width);
-        const Rgb card = pixel(Vec2(origin.x + visible.width / 2, ok.minY() - 12));
+        const Rgb card = pixel(Vec2(origin.x + visible.width / 2, ok.minY() - 24));
         EXPECT_LT(card.r, 70) << "the card, not the red game";
         EXPECT_LT(card.g, 70);
         EXPECT_TRUE(isFocusRing(besideButton(0)));
