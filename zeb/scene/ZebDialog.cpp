@@ -25,6 +25,9 @@ using engine::Vec2;
 
 // Above everything a page puts in its scene (the privacy button sits at 999999999).
 constexpr int kLayerZ = INT_MAX - 1;
+// Inside the layer: a toast stays readable over a card.
+constexpr int kCardZ = 1;
+constexpr int kToastZ = 2;
 // Ahead of every listener of the game: negative fixed priorities come first, lowest first.
 constexpr int kListenerPriority = -1000000;
 
@@ -166,7 +169,7 @@ void buildCountdown() {
     const Size visible = visibleSize();
     const Vec2 origin = visibleOrigin();
     l.cardNode = Node::create();
-    rootNode()->addChild(l.cardNode);
+    rootNode()->addChild(l.cardNode, kCardZ);
     l.cardNode->addChild(box(Color4B(l.style.dim.r, l.style.dim.g, l.style.dim.b, l.style.dim.a / 2), visible,
                              origin + Vec2(visible.width / 2, visible.height / 2)));
     l.countdownShown = l.current.from;
@@ -182,7 +185,7 @@ void buildCard() {
     const Vec2 origin = visibleOrigin();
     const Vec2 centre = origin + Vec2(visible.width / 2, visible.height / 2);
     l.cardNode = Node::create();
-    rootNode()->addChild(l.cardNode);
+    rootNode()->addChild(l.cardNode, kCardZ);
     l.cardNode->addChild(box(style.dim, visible, centre));
 
     const float width = std::min(kPanelMaxWidth, visible.width - 2 * kMargin);
@@ -297,7 +300,7 @@ void buildToast() {
     l.toastNode->addChild(box(Color4B(l.style.panel.r, l.style.panel.g, l.style.panel.b, 230), Size(width, height), at));
     label->setPosition(at);
     l.toastNode->addChild(label);
-    rootNode()->addChild(l.toastNode);
+    rootNode()->addChild(l.toastNode, kToastZ);
 }
 
 void updateToast(float dt) {

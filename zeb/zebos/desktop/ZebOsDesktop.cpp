@@ -136,7 +136,11 @@ void askUser(ZebOsDialogRecord dialog, const std::function<void(int)>& answer) {
         answer(dialogAnswer(dialog));
     } else if (presenting()) {
         zeb_osLog(L"dialog [" + dialog.title + L"] " + dialog.text);
-        presenter.ask(dialog.title, dialog.text, dialog.buttons, dialog.cancel, answer);
+        presenter.ask(dialog.title, dialog.text, dialog.buttons, dialog.cancel, [dialog, answer](int choice) {
+            const bool known = choice >= 0 && choice < int(dialog.buttons.size());
+            zeb_osLog(L"dialog [" + dialog.title + L"] answered: " + (known ? dialog.buttons[std::size_t(choice)] : L"(none)"));
+            answer(choice);
+        });
     } else {
         zeb_osLog(L"dialog [" + dialog.title + L"] " + dialog.text + L" (no window: closed)");
         answer(-1);
