@@ -172,9 +172,14 @@ void buildCountdown() {
     rootNode()->addChild(l.cardNode, kCardZ);
     l.cardNode->addChild(box(Color4B(l.style.dim.r, l.style.dim.g, l.style.dim.b, l.style.dim.a / 2), visible,
                              origin + Vec2(visible.width / 2, visible.height / 2)));
+    // The number on a small card of its own, readable over any board.
+    const float side = l.style.countdownSize * 1.15f;
+    const Vec2 centre = origin + Vec2(visible.width / 2, visible.height / 2);
+    l.cardNode->addChild(box(l.style.panelEdge, Size(side + 2 * kEdge, side + 2 * kEdge), centre));
+    l.cardNode->addChild(box(l.style.panel, Size(side, side), centre));
     l.countdownShown = l.current.from;
     l.countdownLabel = textLabel(std::to_string(l.countdownShown), l.style.countdownSize, l.style.titleColor, 0);
-    l.countdownLabel->setPosition(origin + Vec2(visible.width / 2, visible.height / 2));
+    l.countdownLabel->setPosition(centre);
     l.cardNode->addChild(l.countdownLabel);
 }
 

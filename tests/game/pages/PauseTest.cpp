@@ -194,6 +194,19 @@ TEST_P(GameCardsOnScreen, AStartUpNoticeShowsOverTheTitlePageAndThePauseCardOver
     EXPECT_GE(zeb_dialogButtonRect(0).minX(), origin.x);
     EXPECT_LE(modes.maxX(), origin.x + visible.width);
     EXPECT_GT(modes.minX(), zeb_dialogButtonRect(0).maxX()) << "side by side";
+
+    // The 3-2-1 on its own small card in the middle, whatever the board is under it.
+    press(KeyCode::Enter);
+    ASSERT_EQ(zeb_dialogCountdownNumber(), 3);
+    const engine::Vec2 centre = origin + engine::Vec2(visible.width / 2, visible.height / 2);
+    const float side = zeb_dialogGetStyle().countdownSize * 1.15f;
+    for (float dx : {-side / 2 + 8, side / 2 - 8}) {
+        const std::vector<int> c = colourAt(centre + engine::Vec2(dx, 0));
+        const engine::Color4B card = zeb_dialogGetStyle().panel;
+        EXPECT_NEAR(c[0], card.r, 8) << "the countdown's card at " << dx;
+        EXPECT_NEAR(c[1], card.g, 8);
+        EXPECT_NEAR(c[2], card.b, 8);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, GameCardsOnScreen,
