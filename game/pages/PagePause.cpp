@@ -17,7 +17,7 @@ void countDown() { zeb_dialogCountdown(3, kPauseCountdownStep, {}); }
 void showCard() {
     zeb_dialogAsk(kPauseTitle, "", {kPauseResume, kPauseModes}, 0, [](int button) {
         if (button == 1) {
-            if (moverbase::leave_to_mode_page) moverbase::leave_to_mode_page();
+            PageMover::leaveGame();
             return;
         }
         countDown();
