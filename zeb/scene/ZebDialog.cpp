@@ -63,7 +63,7 @@ struct ButtonView {
     engine::Rect box;      // in the layer's space (its origin is the scene's)
 };
 
-struct Layer {
+struct DialogLayer {
     bool installed = false;
     int frameHook = 0;
     ZebDialogStyle style;
@@ -91,8 +91,8 @@ struct Layer {
     engine::EventListenerMouse* wheel = nullptr;
 };
 
-Layer& layer() {
-    static Layer* state = new Layer();  // lives to the end of the process: no exit-time order
+DialogLayer& layer() {
+    static DialogLayer* state = new DialogLayer();  // lives to the end of the process: no exit-time order
     return *state;
 }
 
@@ -100,7 +100,7 @@ Size visibleSize() { return engine::SceneRunner::instance().getVisibleSize(); }
 Vec2 visibleOrigin() { return engine::SceneRunner::instance().getVisibleOrigin(); }
 
 Node* rootNode() {
-    Layer& l = layer();
+    DialogLayer& l = layer();
     if (!l.root) {
         l.root = Node::create();
         l.root->retain();
@@ -143,7 +143,7 @@ Node* buttonBody(const std::string& picture, const Color4B& color, const Size& s
 }
 
 void dropCardNodes() {
-    Layer& l = layer();
+    DialogLayer& l = layer();
     if (l.cardNode) l.cardNode->removeFromParentAndCleanup(true);
     l.cardNode = nullptr;
     l.countdownLabel = nullptr;
@@ -151,7 +151,7 @@ void dropCardNodes() {
 }
 
 void showFocus() {
-    Layer& l = layer();
+    DialogLayer& l = layer();
     for (std::size_t i = 0; i < l.buttons.size(); ++i) {
         l.buttons[i].ring->setVisible(int(i) == l.focus);
         // A button held down shows darker, as a pressed button of the pages does.
@@ -165,7 +165,7 @@ void showFocus() {
 }
 
 void buildCountdown() {
-    Layer& l = layer();
+    DialogLayer& l = layer();
     const Size visible = visibleSize();
     const Vec2 origin = visibleOrigin();
     l.cardNode = Node::create();
@@ -184,7 +184,7 @@ void buildCountdown() {
 }
 
 void buildCard() {
-    Layer& l = layer();
+    DialogLayer& l = layer();
     const ZebDialogStyle& style = l.style;
     const Size visible = visibleSize();
     const Vec2 origin = visibleOrigin();
@@ -248,7 +248,7 @@ void buildCard() {
 }
 
 void build() {
-    Layer& l = layer();
+    DialogLayer& l = layer();
     dropCardNodes();
     l.builtFor = visibleSize();
     if (l.current.countdown) {
@@ -260,7 +260,7 @@ void build() {
 
 // Puts the next waiting card on screen when none shows.
 void showNext() {
-    Layer& l = layer();
+    DialogLayer& l = layer();
     if (l.showing || l.waiting.empty()) return;
     l.current = std::move(l.waiting.front());
     l.waiting.pop_front();
@@ -273,7 +273,7 @@ void showNext() {
 
 // Takes the card off the screen and runs its answer; the next card follows at once.
 void finish(int button) {
-    Layer& l = layer();
+    DialogLayer& l = layer();
     if (!l.showing) return;
     Card done = std::move(l.current);
     l.current = Card();
@@ -288,7 +288,7 @@ void finish(int button) {
 }
 
 void buildToast() {
-    Layer& l = layer();
+    DialogLayer& l = layer();
     if (l.toastNode) l.toastNode->removeFromParentAndCleanup(true);
     l.toastNode = nullptr;
     if (l.toastText.empty()) return;
@@ -309,7 +309,7 @@ void buildToast() {
 }
 
 void updateToast(float dt) {
-    Layer& l = layer();
+    DialogLayer& l = layer();
     if (!l.toastNode) return;
     l.toastAge += dt;
     if (l.toastAge >= kToastSeconds) {
@@ -324,7 +324,7 @@ void updateToast(float dt) {
 }
 
 void updateCountdown(float dt) {
-    Layer& l = layer();
+    DialogLayer& l = layer();
     if (!l.showing || !l.current.countdown) return;
     l.countdownTime += dt;
     const int number = l.current.from - int(l.countdownTime / l.current.stepSeconds);
@@ -349,7 +349,7 @@ void followRunningScene() {
 }
 
 void moveFocus(int step) {
-    Layer& l = layer();
+    DialogLayer& l = layer();
     const int count = int(l.buttons.size());
     if (count == 0) return;
     l.focus = ((l.focus < 0 ? 0 : l.focus) + step + count) % count;
@@ -357,7 +357,7 @@ void moveFocus(int step) {
 }
 
 int buttonAt(const Vec2& world) {
-    Layer& l = layer();
+    DialogLayer& l = layer();
     const Vec2 local = rootNode()->convertToNodeSpace(world);
     for (std::size_t i = 0; i < l.buttons.size(); ++i)
         if (l.buttons[i].box.containsPoint(local)) return int(i);
@@ -365,7 +365,7 @@ int buttonAt(const Vec2& world) {
 }
 
 void onKey(KeyCode key, engine::Event* event) {
-    Layer& l = layer();
+    DialogLayer& l = layer();
     if (!l.showing) return;
     event->stopPropagation();
     if (l.current.countdown) return;
@@ -388,7 +388,7 @@ void onKey(KeyCode key, engine::Event* event) {
 }
 
 void registerListeners() {
-    Layer& l = layer();
+    DialogLayer& l = layer();
     engine::EventDispatcher* dispatcher = engine::SceneRunner::instance().getEventDispatcher();
     if (!dispatcher) return;
     if (!l.keys) {
@@ -403,7 +403,7 @@ void registerListeners() {
         l.touches->retain();
         l.touches->setSwallowTouches(true);
         l.touches->onTouchBegan = [](engine::Touch* touch, engine::Event*) {
-            Layer& s = layer();
+            DialogLayer& s = layer();
             if (!s.showing) return false;
             if (!s.current.countdown) {
                 s.pressed = buttonAt(touch->getLocation());
@@ -412,7 +412,7 @@ void registerListeners() {
             return true;
         };
         l.touches->onTouchMoved = [](engine::Touch* touch, engine::Event*) {
-            Layer& s = layer();
+            DialogLayer& s = layer();
             if (!s.showing || s.current.countdown || s.pressed < 0) return;
             if (buttonAt(touch->getLocation()) != s.pressed) {
                 s.pressed = -1;
@@ -420,7 +420,7 @@ void registerListeners() {
             }
         };
         l.touches->onTouchEnded = [](engine::Touch* touch, engine::Event*) {
-            Layer& s = layer();
+            DialogLayer& s = layer();
             if (!s.showing || s.current.countdown) return;
             const int chosen = s.pressed;
             s.pressed = -1;
@@ -446,7 +446,7 @@ void registerListeners() {
 // While a card or a countdown shows the game stands: the scheduler is paused (the background
 // hook's resume on the way back cannot start it under a card), frames still draw.
 void holdTheGame() {
-    Layer& l = layer();
+    DialogLayer& l = layer();
     engine::SceneRunner& runner = engine::SceneRunner::instance();
     if (l.showing) {
         if (!runner.isPaused()) {
@@ -460,7 +460,7 @@ void holdTheGame() {
 }
 
 void everyFrame() {
-    Layer& l = layer();
+    DialogLayer& l = layer();
     const float dt = float(engine::SceneRunner::instance().getAnimationInterval());
     registerListeners();
     followRunningScene();
@@ -479,7 +479,7 @@ void enqueue(Card card) {
 }  // namespace
 
 void zeb_dialogSetStyle(const ZebDialogStyle& style) {
-    Layer& l = layer();
+    DialogLayer& l = layer();
     l.style = style;
     if (l.showing) build();
     if (l.toastNode) buildToast();
@@ -488,7 +488,7 @@ void zeb_dialogSetStyle(const ZebDialogStyle& style) {
 const ZebDialogStyle& zeb_dialogGetStyle() { return layer().style; }
 
 void zeb_dialogInstall() {
-    Layer& l = layer();
+    DialogLayer& l = layer();
     if (l.installed) return;
     l.installed = true;
     l.frameHook = engine::SceneRunner::instance().addFrameHook(everyFrame);
@@ -520,7 +520,7 @@ void zeb_dialogAsk(const std::string& title, const std::string& text, const std:
 void zeb_dialogNotice(const std::string& title, const std::string& text) { zeb_dialogAsk(title, text, {"OK"}, 0, {}); }
 
 void zeb_dialogToast(const std::string& text) {
-    Layer& l = layer();
+    DialogLayer& l = layer();
     l.toastText = text;
     l.toastAge = 0;
     buildToast();
@@ -539,39 +539,39 @@ void zeb_dialogCountdown(int from, float stepSeconds, std::function<void()> done
 bool zeb_dialogIsShowing() { return layer().showing; }
 
 std::string zeb_dialogShownTitle() {
-    const Layer& l = layer();
+    const DialogLayer& l = layer();
     return l.showing && !l.current.countdown ? l.current.title : std::string();
 }
 
 std::vector<std::string> zeb_dialogShownButtons() {
-    const Layer& l = layer();
+    const DialogLayer& l = layer();
     return l.showing && !l.current.countdown ? l.current.buttons : std::vector<std::string>();
 }
 
 int zeb_dialogFocus() { return layer().showing ? layer().focus : -1; }
 
 engine::Rect zeb_dialogButtonRect(int i) {
-    const Layer& l = layer();
+    const DialogLayer& l = layer();
     if (!l.showing || i < 0 || i >= int(l.buttons.size())) return engine::Rect();
     return l.buttons[std::size_t(i)].box;
 }
 
 int zeb_dialogCountdownNumber() {
-    const Layer& l = layer();
+    const DialogLayer& l = layer();
     return l.showing && l.current.countdown ? l.countdownShown : 0;
 }
 
 std::string zeb_dialogShownToast() { return layer().toastText; }
 
 bool zeb_dialogAnswer(int button) {
-    Layer& l = layer();
+    DialogLayer& l = layer();
     if (!l.showing || l.current.countdown || button < 0 || button >= int(l.current.buttons.size())) return false;
     finish(button);
     return true;
 }
 
 void zeb_dialogResetForTests() {
-    Layer& l = layer();
+    DialogLayer& l = layer();
     dropCardNodes();
     if (l.toastNode) l.toastNode->removeFromParentAndCleanup(true);
     l.toastNode = nullptr;

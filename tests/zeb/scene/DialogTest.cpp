@@ -3,6 +3,7 @@
 // questions and message boxes reaching it.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <memory>
 #include <string>
@@ -234,6 +235,9 @@ TEST_F(DialogTest, CardsWaitTheirTurnAndACountdownHoldsTheGameUntilItsLastNumber
 }
 
 TEST_F(DialogTest, ToastFadesByItselfAndLetsTheGameRun) {
+    const char* home = getenv("HOME");
+    const std::string savedHome = home ? home : "";
+    setenv("HOME", "/home/player", 1);
     for (Size screen : {Size(720, 1280), Size(1080, 2340), Size(360, 480)}) {
         SCOPED_TRACE(screen);
         useScreen(screen);
@@ -242,7 +246,9 @@ TEST_F(DialogTest, ToastFadesByItselfAndLetsTheGameRun) {
         runner().stepFrames(30);
         EXPECT_FALSE(zeb_dialogIsShowing());
         EXPECT_GE(gameFrames_, 29);
-        EXPECT_NE(zeb_dialogShownToast().find("screenshot-20270102"), std::string::npos);
+        // The window writes the home folder "~"; the record keeps the path as it was given.
+        EXPECT_EQ(zeb_dialogShownToast(), "Screenshot saved to ~/Pictures/screenshot-20270102-120000.png");
+        EXPECT_EQ(zeb_osRecordedToasts().back(), L"Screenshot saved to /home/player/Pictures/screenshot-20270102-120000.png");
         // The strip along the top edge covers the red game; the middle stays red.
         const Vec2 origin = zeb_vsOrigin();
         const Size visible = zeb_vsSize();
@@ -252,6 +258,7 @@ TEST_F(DialogTest, ToastFadesByItselfAndLetsTheGameRun) {
         EXPECT_EQ(zeb_dialogShownToast(), "");
         EXPECT_GT(pixel(origin + Vec2(3, visible.height - 3)).r, 190);
     }
+    if (home) setenv("HOME", savedHome.c_str(), 1); else unsetenv("HOME");
 }
 
 TEST_F(DialogTest, RatePromptAndPromotionAreCardsWhoseAnswersDoWhatTheBoxesDid) {

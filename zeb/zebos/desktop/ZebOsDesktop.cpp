@@ -155,11 +155,21 @@ void reportUnshown(const std::wstring& title, const std::wstring& text) {
     std::fwrite(shown.data(), 1, shown.size(), stderr);
 }
 
+// The text as the window shows it: the home folder written "~".
+std::wstring forThePlayer(std::wstring text) {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/' || home[1] == 0) return text;
+    const std::wstring prefix = zeb_utf8ToWchar(home) + L"/";
+    for (std::size_t at = text.find(prefix); at != std::wstring::npos; at = text.find(prefix, at + 2))
+        text.replace(at, prefix.size(), L"~/");
+    return text;
+}
+
 // A short line that fades by itself, in the window where one is shown; the log has it either way.
 void toast(const std::wstring& text) {
     keepRecent(recordedToasts, text);
     zeb_osLog(L"notice: " + text);
-    if (presenting() && presenter.toast) presenter.toast(text);
+    if (presenting() && presenter.toast) presenter.toast(forThePlayer(text));
 }
 
 }  // namespace
@@ -260,7 +270,7 @@ void zeb_osSetPresenter(ZebOsPresenter shown) {
                                                                 std::wstring line = zeb_utf8ToWchar(text);
                                                                 if (!line.empty()) line[0] = wchar_t(std::towupper(wint_t(line[0])));
                                                                 keepRecent(recordedToasts, line);
-                                                                if (presenting()) presenter.toast(line);
+                                                                if (presenting()) presenter.toast(forThePlayer(line));
                                                             });
     if (!presenting() || !presenter.notice) return;
     std::vector<ZebOsMsgBoxRecord> waiting;
