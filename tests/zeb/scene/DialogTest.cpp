@@ -149,6 +149,29 @@ TEST_F(DialogTest, NoticeAskedBeforeTheFirstSceneShowsOverItHoldingTheGameUntilD
     }
 }
 
+TEST_F(DialogTest, ARatePromptsThreeButtonsStackInsideTheScreenOfEveryShape) {
+    for (Size screen : {Size(720, 1280), Size(1080, 2340), Size(360, 480), Size(549, 1280)}) {
+        SCOPED_TRACE(screen);
+        useScreen(screen);
+        runGame();
+        zeb_dialogAsk("Rate Blockgrin", "Enjoying Blockgrin?\nPlease rate it in the store.", {"Rate now", "Later", "Never"}, 1,
+                      {});
+        runner().stepFrames(1);
+        const Vec2 origin = zeb_vsOrigin();
+        const Size visible = zeb_vsSize();
+        for (int i = 0; i < 3; ++i) {
+            const engine::Rect box = zeb_dialogButtonRect(i);
+            EXPECT_GE(box.minX(), origin.x) << i;
+            EXPECT_LE(box.maxX(), origin.x + visible.width) << i;
+            EXPECT_GE(box.minY(), origin.y) << i;
+            EXPECT_LE(box.maxY(), origin.y + visible.height) << i;
+            if (i > 0) EXPECT_LT(box.maxY(), zeb_dialogButtonRect(i - 1).minY()) << "stacked top to bottom";
+        }
+        EXPECT_TRUE(isFocusRing(besideButton(0)));
+        EXPECT_FALSE(isFocusRing(besideButton(1)));
+    }
+}
+
 TEST_F(DialogTest, KeysMoveTheFocusChooseAndCancelAndTapsChooseTheButtonTheyEndOn) {
     runGame();
     std::vector<int> answers;
