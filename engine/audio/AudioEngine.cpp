@@ -41,6 +41,9 @@ bool AudioEngine::openDevice() {
         }
         initedSubsystem_ = true;
     }
+    // A WAVE file cut short is refused with a reason, so that loading it reports the file,
+    // rather than playing the part that is there without a word.
+    SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
     Mix_Init(MIX_INIT_MP3);  // WAV needs no decoder; MP3 is wanted for music
     if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
         logLine("audio: cannot open the mixer (%s); playing nothing", Mix_GetError());
@@ -152,10 +155,9 @@ Mix_Chunk* AudioEngine::loadChunk(const std::string& fullPath) {
     auto found = chunks_.find(fullPath);
     if (found != chunks_.end()) return found->second;
     Mix_Chunk* chunk = Mix_LoadWAV(fullPath.c_str());
-    if (!chunk) {
-        logLine("audio: cannot load effect '%s': %s", fullPath.c_str(), Mix_GetError());
-        return nullptr;
-    }
+    if (!chunk) logLine("audio: cannot load effect '%s': %s", fullPath.c_str(), Mix_GetError());
+    // A file that does not load is kept as one too (until unloadEffect), so it is reported once
+    // rather than at every play.
     chunks_.emplace(fullPath, chunk);
     return chunk;
 }

@@ -622,11 +622,7 @@ void parkourbase::u_gover() {
 
 Vec2 parkourbase::in_layer(const Vec2& world) const { return convertToNodeSpace(world); }
 
-// The ring's pulse runs on its sprites: they pause and resume with it.
-void parkourbase::freeze_ring(bool frozen) {
-    for (engine::Node* n : _ring->getChildren()) frozen ? n->pause() : n->resume();
-    frozen ? _ring->pause() : _ring->resume();
-}
+void parkourbase::freeze_ring(bool frozen) { frozen ? _ring->pause() : _ring->resume(); }
 
 void parkourbase::place_ring(const Vec2& world) { _ring->setPosition(_top->convertToNodeSpace(world)); }
 

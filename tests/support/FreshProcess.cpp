@@ -87,6 +87,7 @@ void resetProcessState() {
     engine::Texture2D::setDefaultPixelFormat(engine::Texture2D::PixelFormat::RGBA8888);
     engine::AudioEngine::instance().recorder().clear();
     engine::setLogSink({});
+    engine::SettingsStore::instance().setSavingEnabled(true);  // its file and notices: SetUp's open
 }
 
 // ---- TempDir -----------------------------------------------------------------------------------
