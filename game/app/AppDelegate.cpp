@@ -7,6 +7,7 @@
 #include "game/app/GameOptions.h"
 #include "game/pages/PageKit.h"
 #include "game/pages/PageMain.h"
+#include "game/pages/PageRecords.h"
 #include "game/records/PageData.h"
 #include "kora/hSNode.h"
 #include "kora/hTimer.h"
@@ -45,6 +46,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     __kora__::hSNode::getInstance()->_sound = blockgrin_recordsSoundOn();
 
     runner.setDisplayStats(false);
+    PageRecords::rememberSeen();  // the records as the run found them: later results are new
     if (!runner.getRunningScene() && runner.getSceneStack().empty()) {
         blockgrin_applyGameOptions();
         runner.runWithScene(blockgrin_gameFirstScene());

@@ -31,6 +31,7 @@
 #endif
 #ifdef BLOCKGRIN_TEST_LINKS_GAME
 #include "game/pages/PageHelp.h"
+#include "game/pages/PageRecords.h"
 #include "game/records/PageData.h"
 #endif
 
@@ -45,6 +46,7 @@ void resetProcessState() {
 #ifdef BLOCKGRIN_TEST_LINKS_GAME
     PageData::destroyInstance();  // records, reloaded from the settings store on next use
     PageHelp::setDemoBuilder(nullptr);  // the help pages build the game's own demos
+    PageRecords::resetForTests();       // nothing seen yet, the next page opens as it chooses
 #endif
 
     // kora: the node timer and the sound node it keeps belong to the scene runner (its

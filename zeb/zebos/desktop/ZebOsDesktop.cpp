@@ -93,9 +93,13 @@ std::string withSlash(std::string path) {
     return path;
 }
 
-// The user's pictures folder from the XDG user-dirs file (XDG_PICTURES_DIR="$HOME/Pictures"),
-// or "" when it names none that exists.
+// The user's pictures folder: XDG_PICTURES_DIR from the environment when it names an existing
+// folder by an absolute path, else from the XDG user-dirs file (XDG_PICTURES_DIR="$HOME/Pictures");
+// "" when neither names one.
 std::string xdgPicturesFolder() {
+    const char* fromEnvironment = std::getenv("XDG_PICTURES_DIR");
+    if (fromEnvironment != nullptr && fromEnvironment[0] == '/' && isDirectory(fromEnvironment))
+        return withSlash(fromEnvironment);
     const char* home = std::getenv("HOME");
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
     std::string config;
