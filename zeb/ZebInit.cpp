@@ -24,6 +24,7 @@
 #include "zeb/platform/ZebText.h"
 #include "zeb/publish/ZebAd.h"
 #include "zeb/publish/ZebHeartBeat.h"
+#include "zeb/scene/ZebDialog.h"
 #include "zeb/scene/ZebScene.h"
 
 namespace {
@@ -44,7 +45,7 @@ void probeCjkPrinting() {
 
 void checkEngineBuild() {
     if (zeb_engineVersionMatches(engine::engineVersion())) return;
-    zeb_msgBoxUTF8("换库需要换全", "引擎目录没有替换：引擎版本“%s”与Zeb库（需要“%s”）不匹配。",
+    zeb_msgBoxFatalUTF8("换库需要换全", "引擎目录没有替换：引擎版本“%s”与Zeb库（需要“%s”）不匹配。",
                    engine::engineVersion(), zeb_expectedEngineVersion());
     std::exit(0);
 }
@@ -60,11 +61,11 @@ void indexResources() {
         for (const auto& tried : engine::FileUtils::instance().resourceFoldersTried())
             searched += (searched.empty() ? "" : ", ") + tried;
         if (searched.empty()) searched = folder.empty() ? "(none)" : folder;
-        zeb_msgBoxUTF8("No resources",
-                       "The resource list \"zebfiles.dat\" is not in the resource folder %s (the folders searched: "
-                       "%s). Install the game, or point the program at its resources with "
-                       "BLOCKGRIN_RESOURCE_DIR=<folder holding zebfiles.dat>; a build writes them to build/res.",
-                       folder.empty() ? "(none)" : folder.c_str(), searched.c_str());
+        zeb_msgBoxFatalUTF8("No resources",
+                            "The resource list \"zebfiles.dat\" is not in the resource folder %s (the folders searched: "
+                            "%s). Install the game, or point the program at its resources with "
+                            "BLOCKGRIN_RESOURCE_DIR=<folder holding zebfiles.dat>; a build writes them to build/res.",
+                            folder.empty() ? "(none)" : folder.c_str(), searched.c_str());
         std::exit(1);
     }
     const std::string problem = zeb_fileResourceListProblem();
@@ -106,6 +107,8 @@ void installLifecycleHooks() {
 
 void zeb_init() {
     if (inited) return;
+    // Every message from here on is a notice in the game's window, shown once a scene runs.
+    zeb_dialogInstall();
     probeCjkPrinting();
 
     zeb_setUTF82GBKFunction(zeb_utf8ToGbk);
@@ -139,7 +142,7 @@ bool zeb_isInited() { return inited; }
 
 void zeb_checkVersion(int major, int minor) {
     if (major == ZEB_VERSION_MAJOR && minor == ZEB_VERSION_MINOR) return;
-    zeb_msgBoxUTF8("头文件和库文件不匹配", "头文件和库文件不匹配；库 = v%d.%d, 头文件 = v%d.%d", ZEB_VERSION_MAJOR,
+    zeb_msgBoxFatalUTF8("头文件和库文件不匹配", "头文件和库文件不匹配；库 = v%d.%d, 头文件 = v%d.%d", ZEB_VERSION_MAJOR,
                    ZEB_VERSION_MINOR, major, minor);
     engine::SceneRunner::instance().end();
 }

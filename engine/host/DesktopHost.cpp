@@ -30,6 +30,17 @@ Renderer* keptUntilExit = nullptr;
 
 void report(const std::string& text) { std::fprintf(stderr, "blockgrin: %s\n", text.c_str()); }
 
+std::function<void(const std::string&)>& playerNotice() {
+    static std::function<void(const std::string&)> notice;
+    return notice;
+}
+
+// Reported on standard error and shown to the player in the window.
+void tellPlayer(const std::string& text) {
+    report(text);
+    if (playerNotice()) playerNotice()(text);
+}
+
 /// A portrait 9:16 frame that fits the usable screen.
 Size fittedFrame() {
     SDL_Rect usable{0, 0, 0, 0};
@@ -108,6 +119,7 @@ KeyCode keyOf(SDL_Keycode key) {
         case SDLK_UP: return KeyCode::Up;
         case SDLK_DOWN: return KeyCode::Down;
         case SDLK_SEMICOLON: return KeyCode::Semicolon;
+        case SDLK_TAB: return KeyCode::Tab;
         case SDLK_KP_0: return KeyCode::Digit0;
         default: break;
     }
@@ -142,14 +154,16 @@ void saveScreenshot(Renderer& renderer) {
     const std::string part = file.string() + ".part.png";
     Image* image = renderer.captureWindow();
     if (image && image->saveToFile(part) && std::rename(part.c_str(), file.c_str()) == 0) {
-        report("screenshot saved to \"" + file.string() + "\"");
+        tellPlayer("screenshot saved to \"" + file.string() + "\"");
     } else {
         std::remove(part.c_str());
-        report("the screenshot could not be saved to \"" + file.string() + "\"");
+        tellPlayer("the screenshot could not be saved to \"" + file.string() + "\"");
     }
 }
 
 }  // namespace
+
+void DesktopHost::setPlayerNotice(std::function<void(const std::string&)> notice) { playerNotice() = std::move(notice); }
 
 // One run of the host: run() opens it, drives it frame by frame and shuts it down.
 class DesktopHost::Session {

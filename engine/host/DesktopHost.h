@@ -25,6 +25,10 @@ public:
     explicit DesktopHost(HostOptions options);
     ~DesktopHost();
 
+    /// Where the host also tells the player, in the window, what it reports (where an F12
+    /// screenshot went); standard error hears it either way. An empty function: standard error only.
+    static void setPlayerNotice(std::function<void(const std::string& utf8Text)> notice);
+
     /// The first scene's maker (the sample, for instance); when set, no application is launched.
     void setStartScene(std::function<void()> start) { start_ = std::move(start); }
 

@@ -32,6 +32,7 @@ enum class KeyCode {
     Digit9,
     // Letters, in order A to Z.
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Tab,
 };
 
 /// The key of digit `d` (0 to 9), or None.

@@ -30,6 +30,7 @@ constexpr NamedKey kNamedKeys[] = {
     {KeyCode::Escape, "escape"}, {KeyCode::Backspace, "backspace"}, {KeyCode::Enter, "enter"},
     {KeyCode::Space, "space"},   {KeyCode::Left, "left"},           {KeyCode::Right, "right"},
     {KeyCode::Up, "up"},         {KeyCode::Down, "down"},           {KeyCode::Semicolon, "semicolon"},
+    {KeyCode::Tab, "tab"},
 };
 }  // namespace
 

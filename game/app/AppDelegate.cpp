@@ -12,6 +12,7 @@
 #include "engine/runtime/GLView.h"
 #include "engine/runtime/SceneRunner.h"
 #include "game/app/GameOptions.h"
+#include "game/pages/PageKit.h"
 #include "game/pages/PageMain.h"
 #include "game/pages/PageRecords.h"
 #include "game/records/PageData.h"
@@ -20,6 +21,7 @@
 #include "zeb/ZebInit.h"
 #include "zeb/ZebScreen.h"
 #include "zeb/platform/ZebText.h"
+#include "zeb/scene/ZebDialog.h"
 #include "zeb/scene/ZebPlayer.h"
 #include "zeb/scene/ZebScene.h"
 
@@ -46,6 +48,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     zeb_init();
     zeb_multiTouchSetEnabled(true);
+    zeb_dialogSetStyle(page_dialogStyle());
 
     // Both switches are read on every call, so a later change takes effect at once.
     ZebPlayer* player = ZebPlayer::getInstance();

@@ -8,8 +8,20 @@
 #include "game/tiles/moverbase.h"
 #include "kora/hSNode.h"
 #include "zeb/ZebScreen.h"
+#include "zeb/scene/ZebDialog.h"
 #include "zeb/scene/ZebMenu.h"
 #include "zeb/scene/ZebPageView.h"
+
+ZebDialogStyle page_dialogStyle() {
+    ZebDialogStyle style;
+    style.fontName = "DejaVuSans-Bold";  // the face the bitmap fonts and the captions are drawn from
+    style.panel = engine::Color4B(42, 42, 48, 248);
+    style.panelEdge = engine::Color4B(255, 255, 255, 220);
+    style.firstButtonPicture = "p11-01.png1";
+    style.buttonPicture = "p11-02.png1";
+    style.buttonSize = engine::Size(260, 96);
+    return style;
+}
 
 bool page_switchSound(bool menuMusic) {
     PageData* records = PageData::getInstance();

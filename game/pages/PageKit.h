@@ -13,6 +13,7 @@
 #include "zeb/scene/ZebScene.h"
 
 class ZebMenu;
+struct ZebDialogStyle;
 class ZebPageView;
 class ZebPageViewDelegate;
 class moverbase;
@@ -50,6 +51,10 @@ ZebScene* page_createScene(const char* name, ZebScene* (*factory)()) {
     page->autorelease();
     return scene;
 }
+
+/// The look of the framework's dialog layer in this game: the pages' font, their dark card colour
+/// and the blank button pieces of the dialog sheet (green for the first answer).
+ZebDialogStyle page_dialogStyle();
 
 /// Switches sound off or on as the title page's sound button does: the records' switch and the
 /// sound node's, the music stopped, or (when `menuMusic`) the menu music started; the records

@@ -3,6 +3,7 @@
 #include "engine/runtime/SceneRunner.h"
 #include "game/pages/PageKit.h"
 #include "game/pages/PageMode.h"
+#include "game/pages/PagePause.h"
 #include "game/parkour/parkourbase.h"
 #include "game/records/PageData.h"
 #include "game/tiles/moverbase.h"
@@ -95,6 +96,7 @@ bool PageMover::init() {
     }
     installGameOverHook();
     page_listenKeys(this, [this](engine::KeyCode key) { return onKey(key); });
+    page_pauseOnFocusLoss(*this);
     return true;
 }
 
@@ -141,6 +143,7 @@ void PageMover::leaveGame() { zeb_sceneReplace(PageMode::createScene(), true); }
 // ---- Keys ----------------------------------------------------------------------------------------
 
 bool PageMover::onKey(engine::KeyCode key) {
+    if (key == engine::KeyCode::P) return page_pauseGame(*this);
     if (page_isGoKey(key))
         return page_press(page_findButton(this, kOverlayStartTag)) || page_press(page_findButton(this, kOverAgainTag));
     if (page_isBackKey(key)) {

@@ -3,6 +3,7 @@
 // and shows one tile board, the duel's two facing boards (each turned towards its player), or
 // the parkour game. Entering the stage asks the ad policy for an ad. A resized window leaves the
 // game scene as it is (kept on resize), whatever the game is doing; the other pages are rebuilt.
+// P or the window losing its focus pauses a game in play (PagePause.h).
 //
 // From a finished game to its record and the next page, all of it here:
 //   1. init() gives every board it builds, and the parkour game, gameOverHook().
@@ -58,7 +59,7 @@ public:
 private:
     // Gives the boards and the parkour game of the arrangement gameOverHook().
     void installGameOverHook();
-    // Desktop keys: the columns of the running board(s), start and retry, back.
+    // Desktop keys: the columns of the running board(s), start and retry, back, P to pause.
     bool onKey(engine::KeyCode key);
 
     // Owned by the node tree.

@@ -45,7 +45,7 @@ TEST_F(Publishing, TitleButtonsAndGameStartsReachTheirServices) {
     int pictures = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir + "pictures")) {
         ++pictures;
-        EXPECT_NE(r.output.find("The screenshot is saved as\n" + entry.path().string()), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("notice: Screenshot saved to " + entry.path().string()), std::string::npos) << r.output;
     }
     EXPECT_EQ(pictures, 1);
     // More apps and privacy opened the publisher's pages (logged headless, where no browser starts).

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "e2e/support/Program.h"
+#include "engine/render/Image.h"
+#include "zeb/publish/support/HeartBeatServer.h"
 
 extern char** environ;
 
@@ -120,8 +122,10 @@ protected:
         pclose(pipe);
         return output;
     }
-    void startGame() {
-        ASSERT_TRUE(game_.start({e2e::program(), "--size", "720x1280", "--seed", "7", "--data-dir", dir + "data"},
+    void startGame(const std::vector<std::string>& more = {"--no-network"}) {
+        std::vector<std::string> argv{e2e::program(), "--size", "720x1280", "--seed", "7", "--data-dir", dir + "data"};
+        argv.insert(argv.end(), more.begin(), more.end());
+        ASSERT_TRUE(game_.start(argv,
                                 {"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
                                  "LSAN_OPTIONS=" + e2e::leakOptions()},
                                 dir + "game.log"));
@@ -170,6 +174,15 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
         return ::testing::AssertionFailure() << "the start overlay stays";
+    }
+
+    // Waits up to 15 s for `text` in the program's output.
+    bool logShows(const std::string& text) const {
+        for (int attempt = 0; attempt < 150; ++attempt) {
+            if (gameLog().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
     }
 
     Child xserver_, game_;
@@ -222,6 +235,73 @@ TEST_F(Window, ClickedThroughAGameAndBackThenPlayedByKeys) {
     ASSERT_TRUE(shows(Stop::Title));
     key("Escape");
     EXPECT_EQ(game_.wait(30), 0) << "the program did not end with status 0 on Escape:\n" << gameLog();
+}
+
+// The pixels of a picture near a colour, inside the middle band of rows where cards show: how
+// many, and their mean row (-1 when none).
+struct Spot {
+    int count = 0;
+    double meanRow = -1;
+};
+Spot spotOf(const std::string& file, int r, int g, int b) {
+    Spot spot;
+    engine::RefPtr<engine::Image> image(engine::Image::create());
+    if (!image->initWithImageFile(file)) return spot;
+    const int w = image->getWidth(), h = image->getHeight();
+    double rows = 0;
+    for (int y = h / 4; y < h * 3 / 4; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t p = image->pixelAt(x, y);
+            const int pr = int(p & 0xFF), pg = int((p >> 8) & 0xFF), pb = int((p >> 16) & 0xFF);
+            if (std::abs(pr - r) > 12 || std::abs(pg - g) > 12 || std::abs(pb - b) > 12) continue;
+            ++spot.count;
+            rows += y;
+        }
+    if (spot.count > 0) spot.meanRow = rows / spot.count;
+    return spot;
+}
+
+// The game's first eligible start brings the rate prompt (the server allows it at once): a card
+// drawn in the game, answered by keys. F12 screenshots are taken by the frame loop itself, so
+// every one that arrives while the card waits shows that the frames go on.
+TEST_F(Window, AnInGameRatePromptIsAnsweredByKeysWhileTheFramesGoOn) {
+    HeartBeatServer server;
+    server.setReplies({"server_ad=true\nsec_between_ad=0\nboothappytime=0\npromote_infos_size=0\n"});
+    startGame({"--heartbeat-url", server.url("/heartbeat")});
+    ASSERT_TRUE(shows(Stop::Title));
+    for (int i = 0; i < 100 && server.bodies().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_FALSE(server.bodies().empty()) << "no heartbeat";
+    key("space");
+    ASSERT_TRUE(shows(Stop::Modes));
+    for (const char* step : {"Down", "Return"}) key(step);  // Race
+    ASSERT_TRUE(logShows("dialog [Rate Blockgrin]")) << gameLog();
+
+    // The focus bar (yellow) under the first of the three stacked buttons, on the dark card.
+    Spot focus;
+    std::string shot;
+    for (int attempt = 0; attempt < 30 && focus.count == 0; ++attempt) focus = spotOf(shot = screenshot(), 255, 213, 79);
+    ASSERT_GT(focus.count, 100) << shot;
+    EXPECT_GT(spotOf(shot, 42, 42, 48).count, 720 * 100) << "the card " << shot;
+    // Two more pictures while it waits: the frames go on, and Down moves the focus down a button.
+    const std::string later = screenshot();
+    ASSERT_TRUE(std::filesystem::exists(later)) << "the frame loop stands";
+    EXPECT_NEAR(spotOf(later, 255, 213, 79).meanRow, focus.meanRow, 1.0);
+    key("Down");
+    const Spot moved = spotOf(screenshot(), 255, 213, 79);
+    EXPECT_GT(moved.meanRow, focus.meanRow + 60);
+    key("Down");
+    key("Return");
+    EXPECT_TRUE(logShows("dialog [Rate Blockgrin] answered: Never")) << gameLog();
+    ASSERT_TRUE(shows(Stop::StartOverlay)) << "the card is gone, the game's overlay is back";
+
+    key("Escape");
+    ASSERT_TRUE(shows(Stop::Modes));
+    key("Escape");
+    ASSERT_TRUE(shows(Stop::Title));
+    key("Escape");
+    EXPECT_EQ(game_.wait(30), 0) << gameLog();
+    EXPECT_EQ(gameLog().find("dialog [Rate Blockgrin]", gameLog().find("dialog [Rate Blockgrin]") + 1),
+              gameLog().find("dialog [Rate Blockgrin] answered"));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "zeb/publish/ZebAd.h"
 #include "zeb/publish/ZebCallback.h"
 #include "zeb/publish/ZebHeartBeat.h"
+#include "zeb/scene/ZebDialog.h"
 #include "zeb/scene/ZebPlayer.h"
 #include "zeb/scene/ZebScene.h"
 #include "zeb/zebos/desktop/ZebOsDesktop.h"
@@ -72,6 +73,9 @@ void resetProcessState() {
     zeb_osClearRecordedOpenedURLs();
     zeb_osClearRecordedDialogs();
     zeb_osSetDialogAnswerFunction(nullptr);
+    zeb_dialogResetForTests();  // no card, toast or countdown; the presenter removed
+    zeb_osSetPresentWithoutDisplay(false);
+    zeb_osClearRecordedToasts();
     zeb_osSetOpenURLFunction(nullptr);
     zeb_osResetAppFactsForTests();  // the build's app id, title and version
     zeb_osSetLogHook(nullptr);

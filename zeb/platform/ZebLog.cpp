@@ -80,6 +80,14 @@ void zeb_msgBoxUTF8(const char* title, const char* format, ...) {
     zeb_osMsgBox(zeb_utf8ToWchar(orEmpty(title)), zeb_utf8ToWchar(text));
 }
 
+void zeb_msgBoxFatalUTF8(const char* title, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    const std::string text = zeb_vformat(format, arguments);
+    va_end(arguments);
+    zeb_osFatalMsgBox(zeb_utf8ToWchar(orEmpty(title)), zeb_utf8ToWchar(text));
+}
+
 // ---- Debug log -------------------------------------------------------------------------------
 
 ZebLogFunction __ZEBLOG(const char* file, int line) {

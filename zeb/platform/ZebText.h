@@ -95,11 +95,15 @@ int zeb_snprintf(char* buffer, std::size_t size, const char* format, ...) ZEB_PR
 
 // ---- Message box -----------------------------------------------------------------------------
 
-// Formats the text, converts title and text from GBK and shows them (zeb_osMsgBox). Pass
-// outside text through "%s", never as the format.
+// Formats the text, converts title and text from GBK and shows them (zeb_osMsgBox): a notice in
+// the game's window that never stops the frame loop (one asked for before the first scene shows
+// over it). Pass outside text through "%s", never as the format.
 void zeb_msgBox(const char* title, const char* format, ...) ZEB_PRINTF_FORMAT(2, 3);
 // The same for UTF-8 title and format.
 void zeb_msgBoxUTF8(const char* title, const char* format, ...) ZEB_PRINTF_FORMAT(2, 3);
+// A fatal error that stops the program before it can show anything (UTF-8 title and format):
+// the system's own box (zeb_osFatalMsgBox), which waits to be closed.
+void zeb_msgBoxFatalUTF8(const char* title, const char* format, ...) ZEB_PRINTF_FORMAT(2, 3);
 
 // ---- Debug log -------------------------------------------------------------------------------
 //

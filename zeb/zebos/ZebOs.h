@@ -4,7 +4,9 @@
 // zebos/ZebOsShared.cpp are the same everywhere. Narrow texts are GBK unless a comment says
 // otherwise. Main thread only.
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Image;
@@ -13,8 +15,33 @@ class Image;
 // ---- Messages, log, clock ---------------------------------------------------------------------
 
 // Shows a message box with a title and a text (both Unicode, UTF-16 code units per element).
-// Returns once the box is closed, or at once where no box can be shown.
+// Never waits for the player: where a presenter is set (below) it becomes a notice in the game's
+// window; the phone shows its own.
 void zeb_osMsgBox(const std::wstring& title, const std::wstring& text);
+
+// A fatal error before any scene exists (the program cannot start at all): the only message that
+// may still use the system's own box. Returns once it is closed (at once where none can be shown);
+// the text also goes to the log.
+void zeb_osFatalMsgBox(const std::wstring& title, const std::wstring& text);
+
+// What draws questions and notices in the game's window instead of system boxes. The framework
+// sets one at start-up (zeb/scene/ZebDialog); the OS layer hands it what it is asked to show and
+// falls back to the log (and its test records) while none is set. The phone keeps its own
+// dialogs and ignores it.
+struct ZebOsPresenter {
+    // A question: buttons left to right, `cancel` the one Escape chooses; `answer` is called once,
+    // later, on the main thread, with the index of the chosen button.
+    std::function<void(const std::wstring& title, const std::wstring& text, const std::vector<std::wstring>& buttons,
+                       int cancel, std::function<void(int)> answer)>
+        ask;
+    // A notice the player dismisses.
+    std::function<void(const std::wstring& title, const std::wstring& text)> notice;
+    // A short line that fades by itself (where a screenshot went).
+    std::function<void(const std::wstring& text)> toast;
+};
+// Sets the presenter (an empty one removes it). Notices asked for before one was set, while a
+// window exists, are handed to it now, oldest first.
+void zeb_osSetPresenter(ZebOsPresenter presenter);
 
 // Writes one line of text to the platform log, as UTF-8, with the tag "ZEB".
 void zeb_osLog(const std::wstring& text);

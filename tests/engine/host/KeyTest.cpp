@@ -46,7 +46,7 @@ protected:
 };
 
 TEST(KeyNames, RoundTripAndUnknownNames) {
-    for (const char* name : {"escape", "backspace", "enter", "space", "left", "right", "up", "down", "semicolon", "0", "7", "a", "m", "z"})
+    for (const char* name : {"escape", "backspace", "enter", "space", "left", "right", "up", "down", "semicolon", "tab", "0", "7", "a", "m", "z"})
         EXPECT_EQ(engine::keyName(engine::keyFromName(name)), name);
     EXPECT_EQ(engine::keyFromName("M"), KeyCode::M);
     for (const char* name : {"", "none", "esc", "10", "-", "F1"}) EXPECT_EQ(engine::keyFromName(name), KeyCode::None) << name;

@@ -13,6 +13,7 @@
 #include "game/pages/PageMain.h"
 #include "game/pages/PageMode.h"
 #include "game/pages/PageMover.h"
+#include "game/pages/PagePause.h"
 #include "game/tiles/moverbase.h"
 #include "zeb/scene/ZebMenu.h"
 #include "kora/hSNode.h"
@@ -411,9 +412,13 @@ TEST_F(GamePages, TheGameStandsStillInTheBackgroundAndGoesOnOnReturn) {
     seconds(2.0f);
     EXPECT_FLOAT_EQ(board->elapsed, before);
     app.enterForeground();
+    // Back in the window: a 3-2-1 first, so the hand is on the keys again, then the board goes on.
+    seconds(3 * kPauseCountdownStep);
+    const float resumed = board->elapsed;
+    EXPECT_LT(resumed, before + 0.05f);
     seconds(0.5f);
-    EXPECT_GT(board->elapsed, before + 0.3f);
-    EXPECT_LT(board->elapsed, before + 0.7f);
+    EXPECT_GT(board->elapsed, resumed + 0.3f);
+    EXPECT_LT(board->elapsed, resumed + 0.7f);
 }
 
 }  // namespace

@@ -158,10 +158,12 @@ TEST_F(Screenshot, ShareSavesTheFrameAsAPngInThePicturesFolderAndSaysWhere) {
     EXPECT_EQ(image->pixelAt(10, 320) & 0xFFFFFF, 0x1E1EDCu);   // red on the left (r | g << 8 | b << 16)
     EXPECT_EQ(image->pixelAt(350, 320) & 0xFFFFFF, 0xDC1E1Eu);  // blue on the right
 
-    ASSERT_EQ(zeb_osRecordedMsgBoxes().size(), 1u);
-    EXPECT_EQ(zeb_osRecordedMsgBoxes()[0].title, L"Screenshot saved");
-    const std::wstring text = zeb_osRecordedMsgBoxes()[0].text;
-    EXPECT_NE(text.find(zeb_utf8ToWchar(path)), std::wstring::npos);
+    // Where it went is a toast that fades, not a box to dismiss; headless the text cannot go on a
+    // clipboard, so the toast carries it.
+    EXPECT_TRUE(zeb_osRecordedMsgBoxes().empty());
+    ASSERT_EQ(zeb_osRecordedToasts().size(), 1u);
+    const std::wstring text = zeb_osRecordedToasts()[0];
+    EXPECT_EQ(text.rfind(L"Screenshot saved to " + zeb_utf8ToWchar(path), 0), 0u);
     EXPECT_NE(text.find(L"Check out Blockgrin on Google Play!"), std::wstring::npos);
 
     // A second share keeps the first file.

@@ -21,6 +21,14 @@ bool callBool(const char* name) { return zeb_callJavaBool(name, {}); }
 
 void zeb_osMsgBox(const std::wstring& title, const std::wstring& text) { zeb_callJavaVoid("doMsgBoxOnGL", {title, text}); }
 
+void zeb_osFatalMsgBox(const std::wstring& title, const std::wstring& text) {
+    zeb_osLog(L"message box [" + title + L"] " + text);
+    zeb_osMsgBox(title, text);
+}
+
+// The phone's Java side shows its own dialogs; the framework's in-game presenter is not used.
+void zeb_osSetPresenter(ZebOsPresenter) {}
+
 // The system log at error priority, tag "ZEB" (standard error where no system log exists).
 void zeb_osLog(const std::wstring& text) {
     const std::string line = zeb_wcharToUtf8(text);

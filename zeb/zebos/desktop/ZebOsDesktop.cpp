@@ -1,9 +1,11 @@
-// The operating-system layer on the desktop: SDL message boxes, the log on standard error, the
-// wall clock through a replaceable function.
+// The operating-system layer on the desktop: questions and notices through the in-game presenter
+// (the system's box only for a fatal error at start-up), the log on standard error, the wall clock
+// through a replaceable function.
 
 #include "zeb/zebos/ZebOs.h"
 #include "zeb/zebos/desktop/ZebOsDesktop.h"
 
+#include "engine/host/DesktopHost.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Image.h"
 #include "zeb/platform/ZebText.h"
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwctype>
 #include <ctime>
 #include <fstream>
 #include <utility>
@@ -138,71 +141,80 @@ std::string screenshotPath(const std::string& folder) {
 
 std::vector<ZebOsDialogRecord> dialogs;
 std::function<int(const ZebOsDialogRecord&)> dialogAnswer;
+ZebOsPresenter presenter;
+bool presentWithoutDisplay = false;
+std::vector<ZebOsMsgBoxRecord> waitingNotices;  // asked for before a presenter was set
+std::vector<std::wstring> recordedToasts;
 
-// Shows a dialog and returns the chosen button (-1: closed without a choice).
-int askUser(ZebOsDialogRecord dialog) {
+// Whether questions and notices go to the presenter: one is set and there is a window a player
+// sees (or a test asked for the layer without one).
+bool presenting() { return presenter.ask && (presentWithoutDisplay || hasRealDisplay()); }
+
+// Asks the player (or the test's answer function); `answer` gets the chosen button, or -1 when
+// the dialog is closed without a choice (headless, nobody to ask). Never waits.
+void askUser(ZebOsDialogRecord dialog, const std::function<void(int)>& answer) {
     keepRecent(dialogs, dialog);
-    if (dialogAnswer) return dialogAnswer(dialog);
-    SDL_Window* window = windowForBox();
-    if (window == nullptr) {
+    if (dialogAnswer) {
+        zeb_osLog(L"dialog [" + dialog.title + L"] " + dialog.text);
+        answer(dialogAnswer(dialog));
+    } else if (presenting()) {
+        zeb_osLog(L"dialog [" + dialog.title + L"] " + dialog.text);
+        presenter.ask(dialog.title, dialog.text, dialog.buttons, dialog.cancel, [dialog, answer](int choice) {
+            const bool known = choice >= 0 && choice < int(dialog.buttons.size());
+            zeb_osLog(L"dialog [" + dialog.title + L"] answered: " + (known ? dialog.buttons[std::size_t(choice)] : L"(none)"));
+            answer(choice);
+        });
+    } else {
         zeb_osLog(L"dialog [" + dialog.title + L"] " + dialog.text + L" (no window: closed)");
-        return -1;
+        answer(-1);
     }
-    const std::string title = zeb_wcharToUtf8(dialog.title);
-    const std::string text = zeb_wcharToUtf8(dialog.text);
-    std::vector<std::string> labels;
-    for (const std::wstring& label : dialog.buttons) labels.push_back(zeb_wcharToUtf8(label));
-    std::vector<SDL_MessageBoxButtonData> buttons;
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-        Uint32 flags = 0;
-        if (i == 0) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-        if (i + 1 == labels.size()) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-        buttons.push_back({flags, static_cast<int>(i), labels[i].c_str()});
-    }
-    const SDL_MessageBoxData data{SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT, window,
-                                  title.c_str(), text.c_str(), static_cast<int>(buttons.size()), buttons.data(),
-                                  nullptr};
-    int chosen = -1;
-    if (SDL_ShowMessageBox(&data, &chosen) != 0) return -1;
-    return chosen;
 }
 
-// The text broken at spaces into lines of at most `width` bytes (a longer word keeps its line):
-// a message box is as wide as its longest line.
-std::string wrapped(const std::string& text, std::size_t width) {
-    std::string out;
-    std::size_t lineLength = 0;
-    for (const std::string& word : zeb_stringSplit(text, " ")) {
-        if (lineLength > 0 && lineLength + 1 + word.size() > width) {
-            out += '\n';
-            lineLength = 0;
-        } else if (lineLength > 0) {
-            out += ' ';
-            ++lineLength;
-        }
-        out += word;
-        lineLength += word.size();
-    }
-    return out;
+// Where the text of a box goes when no window shows it: the log, and standard error for a user
+// running from a terminal (unless a test took the log).
+void reportUnshown(const std::wstring& title, const std::wstring& text) {
+    if (logHook) return;
+    const std::string shown = "blockgrin: " + zeb_wcharToUtf8(title) + ": " + zeb_wcharToUtf8(text) + "\n";
+    std::fwrite(shown.data(), 1, shown.size(), stderr);
+}
+
+// The text as the window shows it: the home folder written "~".
+std::wstring forThePlayer(std::wstring text) {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/' || home[1] == 0) return text;
+    const std::wstring prefix = zeb_utf8ToWchar(home) + L"/";
+    for (std::size_t at = text.find(prefix); at != std::wstring::npos; at = text.find(prefix, at + 2))
+        text.replace(at, prefix.size(), L"~/");
+    return text;
+}
+
+// A short line that fades by itself, in the window where one is shown; the log has it either way.
+void toast(const std::wstring& text) {
+    keepRecent(recordedToasts, text);
+    zeb_osLog(L"notice: " + text);
+    if (presenting() && presenter.toast) presenter.toast(forThePlayer(text));
 }
 
 }  // namespace
 
 void zeb_osRate(const std::string& name, const std::string& url) {
     const std::wstring app = zeb_gbkToWchar(name);
-    const int choice = askUser({L"Rate " + app,
-                                L"Enjoying " + app + L"?\nPlease rate it in the store.",
-                                {L"Rate now", L"Later", L"Never"},
-                                zeb_gbkToUtf8(url)});
-    if (choice == 0) zeb_osShowMoreAppsPage(zeb_gbkToUtf8(url));
-    if (choice == 2) zeb_setNeverRate();
+    const std::string link = zeb_gbkToUtf8(url);
+    askUser({L"Rate " + app, L"Enjoying " + app + L"?\nPlease rate it in the store.", {L"Rate now", L"Later", L"Never"},
+             link, 1},
+            [link](int choice) {
+                if (choice == 0) zeb_osShowMoreAppsPage(link);
+                if (choice == 2) zeb_setNeverRate();
+            });
 }
 
 void zeb_osConfirmURL(const std::string& title, const std::string& text, const std::string& url,
                       const std::string& yes, const std::string& no) {
-    const int choice = askUser({zeb_gbkToWchar(title), zeb_gbkToWchar(text), {zeb_gbkToWchar(yes), zeb_gbkToWchar(no)},
-                                zeb_gbkToUtf8(url)});
-    if (choice == 0) zeb_osShowMoreAppsPage(zeb_gbkToUtf8(url));
+    const std::string link = zeb_gbkToUtf8(url);
+    askUser({zeb_gbkToWchar(title), zeb_gbkToWchar(text), {zeb_gbkToWchar(yes), zeb_gbkToWchar(no)}, link, 1},
+            [link](int choice) {
+                if (choice == 0) zeb_osShowMoreAppsPage(link);
+            });
 }
 
 // No ad network runs on the desktop: nothing is ever loaded or on screen.
@@ -244,26 +256,58 @@ void zeb_osShareScreen(const std::string& text) {
     lastScreenshotPath = path;
     const std::string textUtf8 = zeb_gbkToUtf8(text);
     const bool onClipboard = hasRealDisplay() && SDL_SetClipboardText(textUtf8.c_str()) == 0;
-    zeb_msgBoxUTF8("Screenshot saved", "The screenshot is saved as\n%s\n\n%s%s", path.c_str(), wrapped(textUtf8, 48).c_str(),
-                   onClipboard ? "\n\n(The text is on the clipboard.)" : "");
+    toast(L"Screenshot saved to " + zeb_utf8ToWchar(path) +
+          (onClipboard ? L"\nThe share text is on the clipboard." : L"\n" + zeb_utf8ToWchar(textUtf8)));
 }
 
 void zeb_osMsgBox(const std::wstring& title, const std::wstring& text) {
     keepRecent(recordedBoxes, ZebOsMsgBoxRecord{title, text});
+    zeb_osLog(L"message box [" + title + L"] " + text);
+    if (presenting() && presenter.notice) {
+        presenter.notice(title, text);
+    } else if (!presenter.ask && (presentWithoutDisplay || hasRealDisplay())) {
+        // The framework sets its presenter at start-up: the notice waits for it.
+        keepRecent(waitingNotices, ZebOsMsgBoxRecord{title, text});
+    } else {
+        reportUnshown(title, text);
+    }
+}
 
+void zeb_osFatalMsgBox(const std::wstring& title, const std::wstring& text) {
+    keepRecent(recordedBoxes, ZebOsMsgBoxRecord{title, text});
+    zeb_osLog(L"message box [" + title + L"] " + text);
     const std::string titleUtf8 = zeb_wcharToUtf8(title);
     const std::string textUtf8 = zeb_wcharToUtf8(text);
     SDL_Window* window = windowForBox();
     if (window == nullptr ||
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, titleUtf8.c_str(), textUtf8.c_str(), window) != 0) {
-        zeb_osLog(L"message box [" + title + L"] " + text);
-        // A user running from a terminal sees what the box would have said.
-        if (!logHook) {
-            const std::string shown = "blockgrin: " + titleUtf8 + ": " + textUtf8 + "\n";
-            std::fwrite(shown.data(), 1, shown.size(), stderr);
-        }
+        reportUnshown(title, text);
     }
 }
+
+void zeb_osSetPresenter(ZebOsPresenter shown) {
+    presenter = std::move(shown);
+    // The host's own reports (an F12 screenshot) show as toasts; it writes them on standard error.
+    engine::DesktopHost::setPlayerNotice(!presenter.toast ? std::function<void(const std::string&)>()
+                                                          : [](const std::string& text) {
+                                                                std::wstring line = zeb_utf8ToWchar(text);
+                                                                if (!line.empty()) line[0] = wchar_t(std::towupper(wint_t(line[0])));
+                                                                keepRecent(recordedToasts, line);
+                                                                if (presenting()) presenter.toast(forThePlayer(line));
+                                                            });
+    if (!presenting() || !presenter.notice) return;
+    std::vector<ZebOsMsgBoxRecord> waiting;
+    waiting.swap(waitingNotices);
+    for (const ZebOsMsgBoxRecord& box : waiting) presenter.notice(box.title, box.text);
+}
+
+void zeb_osSetPresentWithoutDisplay(bool present) { presentWithoutDisplay = present; }
+
+const std::vector<std::wstring>& zeb_osRecordedToasts() { return recordedToasts; }
+
+void zeb_osClearRecordedToasts() { recordedToasts.clear(); }
+
+void zeb_osToast(const std::wstring& text) { toast(text); }
 
 void zeb_osLog(const std::wstring& text) {
     std::string line = zeb_wcharToUtf8(text);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-// The window message boxes are shown over (an SDL_Window*, passed as void* so this header needs no
-// SDL). Null (the default) means: use the window of the current GL context, if any.
+// The window a fatal message box is shown over (an SDL_Window*, passed as void* so this header
+// needs no SDL). Null (the default) means: use the window of the current GL context, if any.
 void zeb_osSetMsgBoxWindow(void* sdlWindow);
 
 // One message box as the OS layer was asked to show it.
@@ -17,8 +17,9 @@ struct ZebOsMsgBoxRecord {
 };
 
 // Every message box since the last clear, oldest first (the most recent 256 are kept). Boxes are
-// recorded whether or not they could be shown. One that cannot be shown (no window, no message-box
-// helper) is logged and also printed on standard error as "blockgrin: <title>: <text>".
+// recorded and logged whether or not they could be shown. In a real window they become notices of
+// the presenter (waiting for it when none is set yet); without one (headless) they are also
+// printed on standard error as "blockgrin: <title>: <text>".
 const std::vector<ZebOsMsgBoxRecord>& zeb_osRecordedMsgBoxes();
 void zeb_osClearRecordedMsgBoxes();
 
@@ -48,14 +49,26 @@ struct ZebOsDialogRecord {
     std::wstring text;
     std::vector<std::wstring> buttons;  // left to right
     std::string url;                    // the page its first button opens (UTF-8)
+    int cancel = -1;                    // the button Escape chooses
 };
 // Every dialog since the last clear, oldest first (the most recent 256).
 const std::vector<ZebOsDialogRecord>& zeb_osRecordedDialogs();
 void zeb_osClearRecordedDialogs();
 // Answers dialogs instead of the user: returns the index of the chosen button, or -1 for a
 // dialog closed without a choice. An empty function restores the default: the user answers in
-// a real window; headless, every dialog is closed without a choice.
+// the presenter's layer in a real window (later, while the game goes on); headless, every dialog
+// is closed without a choice.
 void zeb_osSetDialogAnswerFunction(std::function<int(const ZebOsDialogRecord& dialog)> answer);
+
+// Lets the presenter show questions and notices without a real display too (tests that look at the
+// in-game layer headless). Off by default.
+void zeb_osSetPresentWithoutDisplay(bool present);
+
+// A short line that fades by itself in the window (where a screenshot went); logged, and printed
+// on standard error where no window shows it. Every one since the last clear, oldest first.
+void zeb_osToast(const std::wstring& text);
+const std::vector<std::wstring>& zeb_osRecordedToasts();
+void zeb_osClearRecordedToasts();
 
 // The app facts the desktop reports (the phone's Java side knows its own): the app id (package
 // name), its title and its version. They start as the build's (BLOCKGRIN_PACKAGE_ID, the store

@@ -42,6 +42,7 @@ protected:
     static void clearRecords() {
         zeb_osClearRecordedMsgBoxes();
         zeb_osClearRecordedDialogs();
+        zeb_osClearRecordedToasts();
         zeb_osClearRecordedOpenedURLs();
     }
 
