@@ -9,6 +9,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Version.h"
+#include "engine/io/FileUtils.h"
 #include "engine/render/Texture2D.h"
 #include "engine/runtime/ActionManager.h"
 #include "engine/runtime/EventDispatcher.h"
@@ -53,11 +54,16 @@ void checkEngineBuild() {
 void indexResources() {
     if (!zeb_fileHasResourceList()) {
         const std::string folder = zeb_gbkToUtf8(zeb_fileGetResourceDir());
+        // The folders the program looked for its resource tree in, when it looked.
+        std::string searched;
+        for (const auto& tried : engine::FileUtils::instance().resourceFoldersTried())
+            searched += (searched.empty() ? "" : ", ") + tried;
+        if (searched.empty()) searched = folder.empty() ? "(none)" : folder;
         zeb_msgBoxUTF8("No resources",
-                       "The resource list \"zebfiles.dat\" is not in the resource folder %s (the folder searched). "
-                       "Point the program at its resources with BLOCKGRIN_RESOURCE_DIR=<folder holding zebfiles.dat>; "
-                       "a build writes them to build/res.",
-                       folder.empty() ? "(none)" : folder.c_str());
+                       "The resource list \"zebfiles.dat\" is not in the resource folder %s (the folders searched: "
+                       "%s). Install the game, or point the program at its resources with "
+                       "BLOCKGRIN_RESOURCE_DIR=<folder holding zebfiles.dat>; a build writes them to build/res.",
+                       folder.empty() ? "(none)" : folder.c_str(), searched.c_str());
         std::exit(1);
     }
     zeb_fileEnumResource(zeb_gateIndexResource);

@@ -1,6 +1,7 @@
 // blockgrin-content: writes every resource the game loads into one folder.
 //
 //   blockgrin-content --out DIR --layout FILE --fonts DIR [--contact-sheet DIR] [--stamp FILE]
+//                     [--icons DIR --app-id ID]
 //
 // The output is the same, byte for byte, on every run: no time stamps, fixed seeds.
 
@@ -17,6 +18,7 @@
 #include "content/generator/BitmapFonts.h"
 #include "content/generator/ContactSheet.h"
 #include "content/generator/DataFiles.h"
+#include "content/generator/Icons.h"
 #include "content/generator/Layout.h"
 #include "content/generator/Particles.h"
 #include "content/generator/Sheets.h"
@@ -26,12 +28,13 @@ namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: blockgrin-content --out DIR --layout FILE --fonts DIR [--contact-sheet DIR] [--stamp FILE]\n");
+                 "usage: blockgrin-content --out DIR --layout FILE --fonts DIR [--contact-sheet DIR] [--stamp FILE]\n"
+                 "                         [--icons DIR --app-id ID]\n");
     return 2;
 }
 
 int run(int argc, char** argv) {
-    std::string out, layoutPath, fonts, contact, stamp;
+    std::string out, layoutPath, fonts, contact, stamp, icons, appId;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (i + 1 >= argc) return usage();
@@ -41,9 +44,11 @@ int run(int argc, char** argv) {
         else if (arg == "--fonts") fonts = value;
         else if (arg == "--contact-sheet") contact = value;
         else if (arg == "--stamp") stamp = value;
+        else if (arg == "--icons") icons = value;
+        else if (arg == "--app-id") appId = value;
         else return usage();
     }
-    if (out.empty() || layoutPath.empty() || fonts.empty()) return usage();
+    if (out.empty() || layoutPath.empty() || fonts.empty() || icons.empty() != appId.empty()) return usage();
 
     content::Layout layout;
     if (!layout.load(layoutPath)) return 1;
@@ -61,6 +66,7 @@ int run(int argc, char** argv) {
     // The resource list goes last and only over a whole tree: a run that failed leaves none, so
     // the game never starts on half-written content.
     if (ok) ok = content::writeResourceList(tree);
+    if (ok && !icons.empty()) ok = content::writeIcons(icons, appId);
     if (ok && !contact.empty()) ok = content::writeContactSheets(contact, tree, layout, frames);
     if (!ok) {
         std::fprintf(stderr, "content: generation failed\n");

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/io/FileUtils.h"
+#include "engine/runtime/Log.h"
 
 namespace engine {
 
@@ -35,7 +36,7 @@ bool AudioEngine::openDevice() {
     triedOpen_ = true;
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "audio: no audio device (%s); playing nothing", SDL_GetError());
+            logLine("audio: no audio device (%s); playing nothing", SDL_GetError());
             return false;
         }
         initedSubsystem_ = true;
@@ -45,7 +46,7 @@ bool AudioEngine::openDevice() {
     // than SDL queueing behind it, which would add its own delay), and the callback then shows
     // what was granted.
     if (Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, 2, kBufferFrames, nullptr, SDL_AUDIO_ALLOW_SAMPLES_CHANGE) != 0) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "audio: cannot open the mixer (%s); playing nothing", Mix_GetError());
+        logLine("audio: cannot open the mixer (%s); playing nothing", Mix_GetError());
         return false;
     }
     int channels = 0;
@@ -74,8 +75,8 @@ int AudioEngine::grantedBufferFrames() {
     const int granted = open_ ? watch_.grantedFrames.load(std::memory_order_relaxed) : 0;
     if (granted > 0 && !grantLogged_) {
         grantLogged_ = true;
-        SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "audio: the device takes %d frames a buffer (%.1f ms at %d Hz; %d asked)",
-                    granted, 1000.0 * granted / frequency_, frequency_, kBufferFrames);
+        logLine("audio: the device takes %d frames a buffer (%.1f ms at %d Hz; %d asked)", granted,
+                1000.0 * granted / frequency_, frequency_, kBufferFrames);
     }
     return granted;
 }
@@ -151,7 +152,7 @@ const std::string& AudioEngine::resolve(const std::string& file, const char* wha
     }
     std::string path = files.fullPathForFilename(file);
     if (path.empty()) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "audio: %s: file '%s' not found", what, file.c_str());
+        logLine("audio: %s: file '%s' not found", what, file.c_str());
         if (it != resolved_.end()) resolved_.erase(it);
         return none;
     }
@@ -179,9 +180,9 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
             musicPath_ = music_ ? path : std::string();
         }
         if (!music_) {
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "audio: cannot load music '%s': %s", file.c_str(), Mix_GetError());
+            logLine("audio: cannot load music '%s': %s", file.c_str(), Mix_GetError());
         } else if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) {
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "audio: cannot play music '%s': %s", file.c_str(), Mix_GetError());
+            logLine("audio: cannot play music '%s': %s", file.c_str(), Mix_GetError());
         } else {
             call.ok = true;
         }
@@ -220,7 +221,7 @@ Mix_Chunk* AudioEngine::loadChunk(const std::string& fullPath) {
     if (found != chunks_.end()) return found->second;
     Mix_Chunk* chunk = Mix_LoadWAV(fullPath.c_str());
     if (!chunk) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "audio: cannot load effect '%s': %s", fullPath.c_str(), Mix_GetError());
+        logLine("audio: cannot load effect '%s': %s", fullPath.c_str(), Mix_GetError());
         return nullptr;
     }
     chunks_.emplace(fullPath, chunk);
@@ -256,8 +257,7 @@ Mix_Chunk* AudioEngine::chunkFor(const std::string& fullPath, float pitch) {
     auto found = pitched_.find({fullPath, key});
     if (found != pitched_.end()) return found->second;
     if (format_ != AUDIO_S16SYS || channels_ <= 0) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "audio: the device format cannot be pitched; playing '%s' as it is",
-                    fullPath.c_str());
+        logLine("audio: the device format cannot be pitched; playing '%s' as it is", fullPath.c_str());
         return base;
     }
     const std::size_t frameBytes = sizeof(std::int16_t) * static_cast<std::size_t>(channels_);
@@ -311,8 +311,7 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch
             if (channel >= grown) channel = -1;
         }
         if (channel < 0) {
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "audio: all %d channels busy; effect '%s' dropped", kMaxChannels,
-                        file.c_str());
+            logLine("audio: all %d channels busy; effect '%s' dropped", kMaxChannels, file.c_str());
         } else {
             // Volume and panning are set before the start so the first buffer already has them.
             Mix_Volume(channel, static_cast<int>(std::lround(call.gain * MIX_MAX_VOLUME)));
@@ -328,8 +327,7 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch
                                    reinterpret_cast<void*>(static_cast<std::uintptr_t>(nextId_)));
             }
             if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
-                SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "audio: cannot play effect '%s': %s", file.c_str(),
-                            Mix_GetError());
+                logLine("audio: cannot play effect '%s': %s", file.c_str(), Mix_GetError());
             } else {
                 call.id = nextId_++;
                 if (nextId_ == 0) nextId_ = 1;

@@ -1,9 +1,9 @@
 #include "engine/audio/AudioRecorder.h"
 
-#include <SDL2/SDL_log.h>
-
 #include <cerrno>
 #include <cstring>
+
+#include "engine/runtime/Log.h"
 
 namespace engine {
 
@@ -51,8 +51,7 @@ bool AudioRecorder::setLogFile(const std::string& path) {
     if (path.empty()) return true;
     log_ = std::fopen(path.c_str(), "w");
     if (!log_) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "audio: cannot open the audio log '%s': %s", path.c_str(),
-                    std::strerror(errno));
+        logLine("audio: cannot open the audio log '%s': %s", path.c_str(), std::strerror(errno));
         return false;
     }
     return true;

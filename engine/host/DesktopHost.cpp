@@ -1,4 +1,5 @@
 #include "engine/host/DesktopHost.h"
+#include "engine/host/ResourceTree.h"
 #include "engine/host/WindowFit.h"
 
 #include <SDL.h>
@@ -129,19 +130,6 @@ void saveScreenshot(Renderer& renderer) {
     }
 }
 
-// The build writes the resource tree to build/res, beside build/app where the program lives. Unless
-// BLOCKGRIN_RESOURCE_DIR names another tree, that one is searched first.
-void addResourceTreeBesideProgram() {
-    const char* chosen = std::getenv("BLOCKGRIN_RESOURCE_DIR");
-    if (chosen && *chosen) return;
-    char* base = SDL_GetBasePath();
-    if (!base) return;
-    std::string tree = std::string(base) + "../res";
-    SDL_free(base);
-    std::error_code error;
-    if (std::filesystem::is_directory(tree, error)) FileUtils::instance().addSearchPath(tree, true);
-}
-
 }  // namespace
 
 DesktopHost::DesktopHost(HostOptions options) : options_(std::move(options)) {}
@@ -168,7 +156,7 @@ int DesktopHost::run() {
                (options_.headless ? "" : "; run with --headless to draw offscreen"));
         return 1;
     }
-    addResourceTreeBesideProgram();
+    findResourceTree();
     if (!options_.dataDir.empty()) FileUtils::instance().setWritablePath(options_.dataDir);
     std::string dataProblem;
     if (!FileUtils::instance().checkWritablePath(dataProblem)) {

@@ -1,6 +1,5 @@
 #include "engine/io/FileUtils.h"
 
-#include <SDL2/SDL_log.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "engine/runtime/Log.h"
 
 namespace engine {
 
@@ -95,8 +96,7 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty()) return {};
     if (isAbsolutePath(name)) return isRegularFile(name) ? name : std::string();
     if (!isContainedName(name)) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "files: refused resource name '%s' (leaves the resource folder)",
-                    name.c_str());
+        logLine("files: refused resource name '%s' (leaves the resource folder)", name.c_str());
         return {};
     }
     for (const auto& root : searchPaths_) {
@@ -145,7 +145,7 @@ ByteBuffer FileUtils::getDataFromFile(const std::string& name) const {
     std::string path = fullPathForFilename(name);
     if (path.empty()) return data;
     if (!readFile(path, data)) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "files: cannot read '%s': %s", path.c_str(), std::strerror(errno));
+        logLine("files: cannot read '%s': %s", path.c_str(), std::strerror(errno));
     }
     return data;
 }
@@ -178,8 +178,7 @@ std::string FileUtils::getWritablePath() {
     if (!createDirectories(writablePath_) && reportedPath_ != writablePath_) {
         // Once per folder: saved state is asked for often and the answer does not change.
         reportedPath_ = writablePath_;
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "files: cannot create the writable folder '%s': %s",
-                    writablePath_.c_str(), std::strerror(errno));
+        logLine("files: cannot create the writable folder '%s': %s", writablePath_.c_str(), std::strerror(errno));
     }
     return writablePath_;
 }

@@ -6,6 +6,7 @@
 // relative name that climbs out of its root with ".." is refused with one log line.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/ByteBuffer.h"
@@ -26,6 +27,11 @@ public:
     void addSearchPath(const std::string& path, bool front = false);
     /// The resource roots in search order, each absolute and ending with '/'.
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+
+    /// The folders the program tried for its resource tree, in order (none when nobody looked):
+    /// a message about missing resources names them.
+    void setResourceFoldersTried(std::vector<std::string> folders) { foldersTried_ = std::move(folders); }
+    const std::vector<std::string>& resourceFoldersTried() const { return foldersTried_; }
 
     /// The absolute path of a regular file: an absolute name as it is, a relative one under the
     /// first root that holds it. "" when it is found nowhere or the name is refused.
@@ -62,6 +68,7 @@ private:
     static std::string normalizeDirectory(const std::string& dir);
 
     std::vector<std::string> searchPaths_;
+    std::vector<std::string> foldersTried_;
     std::string writablePath_;
     std::string reportedPath_;  // the writable folder whose creation failure was logged
 };

@@ -1,24 +1,25 @@
 #include "engine/io/Inflate.h"
 
-#include <SDL2/SDL_log.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 
+#include "engine/runtime/Log.h"
+
 namespace engine {
 
 bool inflateMemory(const std::uint8_t* data, std::size_t size, ByteBuffer& out, std::size_t maxOutput) {
     out.clear();
     if (!data || size == 0) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "inflate: no input");
+        logLine("inflate: no input");
         return false;
     }
     z_stream stream{};
     // 15 window bits plus 32: accept a zlib or a gzip header, whichever is there.
     if (inflateInit2(&stream, 15 + 32) != Z_OK) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "inflate: cannot start zlib");
+        logLine("inflate: cannot start zlib");
         return false;
     }
     std::size_t produced = 0;
@@ -63,7 +64,7 @@ bool inflateMemory(const std::uint8_t* data, std::size_t size, ByteBuffer& out, 
     inflateEnd(&stream);
     if (!failure && produced > maxOutput) failure = "output exceeds the size limit";
     if (failure) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "inflate: %s (%zu bytes in)", failure, size);
+        logLine("inflate: %s (%zu bytes in)", failure, size);
         out.clear();
         return false;
     }

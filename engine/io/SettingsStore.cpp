@@ -1,6 +1,5 @@
 #include "engine/io/SettingsStore.h"
 
-#include <SDL2/SDL_log.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 
 #include "engine/base/ByteBuffer.h"
 #include "engine/io/FileUtils.h"
+#include "engine/runtime/Log.h"
 
 namespace engine {
 
@@ -166,9 +166,8 @@ void SettingsStore::load() {
         // A passing failure (too many open files, no permission) says nothing about the file:
         // it stays where it is, untouched, and this run does not save over it.
         mustNotOverwrite_ = true;
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
-                    "settings: cannot read '%s' (%s); starting empty, not saving over it in this run",
-                    path.c_str(), std::strerror(errno));
+        logLine("settings: cannot read '%s' (%s); starting empty, not saving over it in this run", path.c_str(),
+                std::strerror(errno));
         return;
     }
     if (decode(data.data(), data.size(), values_)) return;
@@ -182,13 +181,11 @@ void SettingsStore::load() {
         }
     }
     if (!aside.empty() && std::rename(path.c_str(), aside.c_str()) == 0) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "settings: '%s' is damaged; kept as '%s', starting empty",
-                    path.c_str(), aside.c_str());
+        logLine("settings: '%s' is damaged; kept as '%s', starting empty", path.c_str(), aside.c_str());
     } else {
         mustNotOverwrite_ = true;
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
-                    "settings: '%s' is damaged and cannot be moved aside; starting empty, not saving over it",
-                    path.c_str());
+        logLine("settings: '%s' is damaged and cannot be moved aside; starting empty, not saving over it",
+                path.c_str());
     }
 }
 
@@ -254,8 +251,7 @@ bool SettingsStore::flush() {
     if (step) {
         int error = errno;
         ::unlink(temporary.c_str());
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "settings: cannot save '%s' (%s failed: %s)", path.c_str(), step,
-                    std::strerror(error));
+        logLine("settings: cannot save '%s' (%s failed: %s)", path.c_str(), step, std::strerror(error));
         return false;
     }
     // The rename is durable only once the folder entry is on disk too.

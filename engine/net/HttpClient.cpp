@@ -1,6 +1,5 @@
 #include "engine/net/HttpClient.h"
 
-#include <SDL2/SDL_log.h>
 #include <curl/curl.h>
 
 #include <chrono>
@@ -8,6 +7,7 @@
 #include <map>
 #include <string_view>
 
+#include "engine/runtime/Log.h"
 #include "engine/runtime/SceneRunner.h"
 
 namespace engine {
@@ -97,7 +97,7 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) 
 void initCurlOnce() {
     static const bool ready = [] {
         if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "http: libcurl failed to start");
+            logLine("http: libcurl failed to start");
         }
         return true;
     }();
@@ -167,8 +167,7 @@ void HttpClient::send(HttpRequest request) {
     transfer->headers = curl_slist_append(nullptr, "Expect:");  // no 100-continue round trip
     for (const auto& header : transfer->request.headers) {
         if (header.find_first_of("\r\n") != std::string::npos) {
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "http: header with a line break dropped (%s)",
-                        transfer->request.tag.c_str());
+            logLine("http: header with a line break dropped (%s)", transfer->request.tag.c_str());
             continue;
         }
         transfer->headers = curl_slist_append(transfer->headers, header.c_str());
@@ -325,10 +324,9 @@ std::size_t HttpClient::dispatchCompleted() {
         try {
             item.completion(item.response);
         } catch (const std::exception& error) {
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "http: completion of '%s' threw: %s", item.response.tag.c_str(),
-                        error.what());
+            logLine("http: completion of '%s' threw: %s", item.response.tag.c_str(), error.what());
         } catch (...) {
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "http: completion of '%s' threw", item.response.tag.c_str());
+            logLine("http: completion of '%s' threw", item.response.tag.c_str());
         }
     }
     // Freeing a body of many megabytes costs milliseconds of a frame: the worker does it. The

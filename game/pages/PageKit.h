@@ -8,18 +8,12 @@
 #include "engine/runtime/EventKeyboard.h"
 #include "engine/scene/Layer.h"
 #include "engine/runtime/SceneRunner.h"
+#include "game/common/button_tags.h"
 #include "zeb/ZebInit.h"
 #include "zeb/scene/ZebScene.h"
 
 class ZebMenu;
 
-// Tags of the result layer's buttons.
-constexpr int kOverAgainTag = 405;
-constexpr int kOverShareTag = 406;
-constexpr int kOverBackTag = 407;
-// Tags of the start overlay's back and start buttons.
-constexpr int kOverlayBackTag = 301;
-constexpr int kOverlayStartTag = 909;
 
 /// The page layer of `scene` (its first child), as Page; null otherwise.
 template <class Page>

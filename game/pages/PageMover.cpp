@@ -45,9 +45,6 @@ bool PageMover::init() {
     else
         __kora__::hSNode::StopBack();
 
-    // The boards' back buttons lead here.
-    moverbase::leave_to_mode_page = [] { zeb_sceneReplace(PageMode::createScene(), true); };
-
     const engine::Size visible = zeb_vsSize();
     if (page_next_gm == gm_duel) {
         ZebScrollView* lower = addFrame(this, engine::Size(visible.width, visible.height / 2), zeb_vsAt(0.5f, 0.2495f));
@@ -83,9 +80,52 @@ bool PageMover::init() {
             _board->setPosition(visible.width / 2, visible.height / 2);
         }
     }
+    installGameOverHook();
     page_listenKeys(this, [this](engine::KeyCode key) { return onKey(key); });
     return true;
 }
+
+// ---- From a finished game to its record and the next page ----------------------------------------
+
+void PageMover::installGameOverHook() {
+    const game_over_hook hook = gameOverHook();
+    for (moverbase* board : {_board, _board2})
+        if (board) board->game_over = hook;
+    if (auto* parkour = dynamic_cast<parkourbase*>(_parkour)) parkour->game_over = hook;
+}
+
+game_over_hook PageMover::gameOverHook() {
+    game_over_hook hook;
+    hook.finished = [](game_mode mode, const saveXdata& result, unsigned) { return enterResult(mode, result); };
+    hook.play_again = &PageMover::playAgain;
+    hook.leave = &PageMover::leaveGame;
+    return hook;
+}
+
+game_entry PageMover::enterResult(game_mode mode, const saveXdata& result) {
+    PageData* records = PageData::getInstance();
+    game_entry entry;
+    entry.new_record = records->insert(result, mode);
+    records->save();
+    if (mode == gm_demo || mode == gm_duel || result.value == 0) return entry;
+    // The result goes before every kept one that ranks level with it, so its place is the first
+    // of those; when none is left in the list, it fell off the end.
+    const PageDataRanking below = pageDataRankingFor(mode);
+    const saveXdata* table = records->getSavePdata(mode);
+    for (int i = 0; i < kPageDataTableSize; ++i) {
+        if (table[i].value != 0 && !below(table[i], result) && !below(result, table[i])) {
+            entry.rank = i;
+            break;
+        }
+    }
+    return entry;
+}
+
+void PageMover::playAgain() { zeb_sceneReplace(PageMover::createScene(), true); }
+
+void PageMover::leaveGame() { zeb_sceneReplace(PageMode::createScene(), true); }
+
+// ---- Keys ----------------------------------------------------------------------------------------
 
 bool PageMover::onKey(engine::KeyCode key) {
     if (page_isGoKey(key))
@@ -98,7 +138,7 @@ bool PageMover::onKey(engine::KeyCode key) {
             if (__kora__::hSNode::lock(true)) _board->pressBack();
             return true;
         }
-        if (__kora__::hSNode::lock(true)) zeb_sceneReplace(PageMode::createScene(), true);
+        if (__kora__::hSNode::lock(true)) leaveGame();
         return true;
     }
     // Parkour: Left and Right (or A and D) move the runner one lane, as a drag of one lane does.

@@ -14,7 +14,6 @@
 #include "engine/scene/Sprite.h"
 #include "game/common/circle_action_node.h"
 #include "game/common/kept_action.h"
-#include "game/pages/PageMode.h"
 #include "game/records/PageData.h"
 #include "game/tiles/moverbase.h"
 #include "kora/hBlend.h"
@@ -225,31 +224,31 @@ void parkourbase::build_layers() {
     }
 }
 
-// The back button: on the board, and again on the start overlay.
-static ZebMenu* back_button() {
+// The back button of `game`: on the board, and again on the start overlay.
+static ZebMenu* back_button(const parkourbase* game) {
     ZebMenu* back = ZebMenu::createWithImage("p3-01.png1");
     back->setPosition(0.15f * parkourbase::kWidth, 0.94f * parkourbase::kHeight);
     back->setScaleX(0.66f * parkourbase::kHeight / parkourbase::kWidth);
-    back->setMenuCallback([](ZebMenu*) {
-        if (hSNode::lock(true)) zeb_sceneReplace(PageMode::createScene(), true);
+    back->setMenuCallback([game](ZebMenu*) {
+        if (hSNode::lock(true)) game->game_over.back();
     });
     return back;
 }
 
-void parkourbase::build_buttons() { _top->addChild(back_button(), 301, kBackTag); }
+void parkourbase::build_buttons() { _top->addChild(back_button(this), kBackZ, kBackTag); }
 
 void parkourbase::build_overlay() {
     engine::Layer* overlay = engine::Layer::create();
     overlay->setContentSize(engine::Size(kWidth, kHeight));
-    _top->addChild(overlay, 300, kOverlayTag);
+    _top->addChild(overlay, kOverlayZ, kOverlayTag);
 
     auto* shade = engine::LayerColor::create(engine::Color4B(0, 0, 0, 196));
     shade->setContentSize(engine::Size(kWidth, kHeight));
     shade->setPosition(0, 0);
-    overlay->addChild(shade, -301);
+    overlay->addChild(shade, kShadeZ);
 
-    ZebMenu* back = back_button();
-    overlay->addChild(back, 301, kBackTag);
+    ZebMenu* back = back_button(this);
+    overlay->addChild(back, kBackZ, kBackTag);
 
     ZebMenu* start = ZebMenu::createWithImage("p9-15.png1");
     const float startH = start->getContentSize().height;
@@ -257,7 +256,7 @@ void parkourbase::build_overlay() {
     start->setMenuCallback([this](ZebMenu*) {
         if (hSNode::lock(false)) start_run();
     });
-    overlay->addChild(start, 909, kStartTag);
+    overlay->addChild(start, kStartZ, kStartTag);
 
     char name[16];
     std::snprintf(name, sizeof name, "p9-%02d.png1", 13);
@@ -614,7 +613,8 @@ void parkourbase::u_gover() {
     saveXdata result{};
     result.time = time;
     result.value = metres;
-    moverbase::_overLayer(gm_parkour, result, holder, 0);
+    const game_entry entry = game_over.enter(gm_parkour, result, 0);
+    moverbase::_overLayer(gm_parkour, result, holder, 0, entry, game_over);
 }
 
 // ---------------------------------------------------------------------------------------------

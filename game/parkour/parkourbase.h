@@ -20,8 +20,10 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/scene/Layer.h"
+#include "game/common/button_tags.h"
 #include "game/parkour/parkou_chessboard.h"
 #include "game/parkour/parkour_chess.h"
+#include "game/tiles/game_over.h"
 #include "kora/hSaveRef.h"
 
 namespace engine {
@@ -72,12 +74,18 @@ public:
     static constexpr float kRunnerH = 256;
     static constexpr int kFinishMetres = 10000;
     /// Tags.
-    static constexpr int kBackTag = 301;
-    static constexpr int kStartTag = 909;
+    static constexpr int kBackTag = kOverlayBackTag;
+    static constexpr int kStartTag = kOverlayStartTag;
     static constexpr int kOverlayTag = 1993;
     static constexpr int kDistanceTag = 1010;
     static constexpr int kSpeedSignTag = 4386;
     static constexpr int kMoveTag = 0x70A4;
+    /// Z-orders in the top layer (the start overlay, the back buttons just above it) and in the
+    /// overlay (its shade below everything, the start button above).
+    static constexpr int kOverlayZ = 300;
+    static constexpr int kBackZ = kOverlayZ + 1;
+    static constexpr int kShadeZ = -301;
+    static constexpr int kStartZ = 909;
 
     /// A real game (`demo` false) or a start screen's demo; constructed, initialised and
     /// autoreleased (null when initialisation fails).
@@ -93,6 +101,10 @@ public:
 
     /// The scene that holds the layer, or null.
     ZebScene* getZebScene() const;
+
+    /// What the host does with a finished run and where the back and result buttons lead (set
+    /// by the game scene host; empty on demos: nothing is kept, the buttons do nothing).
+    game_over_hook game_over;
 
     // The run's steps.
     void u_cdata();            ///< generates the board into the obstacle set

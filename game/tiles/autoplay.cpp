@@ -7,6 +7,7 @@
 #include "engine/runtime/SceneRunner.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "game/common/button_tags.h"
 #include "game/tiles/moverbase.h"
 
 namespace {
@@ -116,7 +117,7 @@ void tile_autoplayer::play(Track& t, int id) {
     if (!board.running) {
         if (!board.has(moverbase::sw_play) || ++t.waiting < settings_.start_after) return;
         // Press the start button with a touch, as a player does (so a recorded run replays).
-        engine::Node* start = board.overlay_layer ? board.overlay_layer->getChildByTag(909) : nullptr;
+        engine::Node* start = board.overlay_layer ? board.overlay_layer->getChildByTag(kOverlayStartTag) : nullptr;
         if (!start || !start->isRunning() || t.waiting > settings_.start_after + 30) {
             board.startGame();
             return;

@@ -12,7 +12,7 @@
 // tap handlers), moverbase_play.cpp (clock, scrolling, input), moverbase_setup.cpp (init, HUD,
 // start overlay, display refresh), moverbase_reaction.cpp (the reaction to a finished game),
 // moverbase_over.cpp (the result layer), moverbase_demo.cpp (previews and their auto player),
-// melody.cpp (the tune).
+// melody.cpp (the tune); game_over.h holds what a finished game hands the board's host.
 
 #include <array>
 #include <cstdint>
@@ -23,6 +23,7 @@
 #include "engine/scene/Layer.h"
 #include "game/records/PageData.h"
 #include "game/common/Page.h"
+#include "game/tiles/game_over.h"
 #include "kora/hArray.h"
 #include "kora/hQueue.h"
 #include "kora/hSaveRef.h"
@@ -53,7 +54,8 @@ enum chess_type : std::int32_t {
     ct_finish = 16384,  // cell of a finish row
 };
 
-// Outcome flags passed from the rules to OverLayer and on to _overLayer.
+// Outcome flags passed from the rules to OverLayer, on to the host's game_over_hook and to
+// _overLayer.
 enum : unsigned {
     of_target = 0x1,     // target reached
     of_timeup = 0x2,     // clock ran out
@@ -172,11 +174,13 @@ public:
     /// The start button's work: play "game_begin.wav", set running, remove the overlay (and the
     /// same on a duel opponent). Nothing when already running or over.
     void startGame();
-    /// The back button on the HUD: ends a running duel for both players, else leaves for the mode
-    /// page unless the game is over.
+    /// The back button on the HUD: ends a running duel for both players, else leaves the game
+    /// through the host's hook unless the game is over.
     void pressBack();
-    /// Replaces the scene with the mode page (set by the pages; empty: the back buttons do nothing).
-    static std::function<void()> leave_to_mode_page;
+    /// What the host does with a finished game and where the back and result buttons lead (set
+    /// by the game scene host; empty on demos and previews: nothing is kept, the buttons do
+    /// nothing).
+    game_over_hook game_over;
     /// Taps column `c` of the current row through the ordinary touch path (desktop keys).
     /// Nothing when the column is outside the board or no row waits.
     void tapColumn(int c);
@@ -234,9 +238,11 @@ public:
     /// The reaction to a finished game (shake, duel fireworks, button lock) and the slide to the
     /// result layer. A preview only sets over.
     virtual void OverLayer(unsigned flags);
-    /// Builds the result layer in `parent`, enters the result into the records and saves them.
-    /// Usable without a board (the parkour game calls it).
-    static void _overLayer(game_mode mode, const saveXdata& result, engine::Layer* parent, unsigned flags);
+    /// Builds the result layer of `result` in `parent`: `entry` is where the host entered it in
+    /// the records (the new-record badge), `host` gives the play-again and back buttons their
+    /// work. It only draws; usable without a board (the parkour game calls it).
+    static void _overLayer(game_mode mode, const saveXdata& result, engine::Layer* parent, unsigned flags,
+                           const game_entry& entry, const game_over_hook& host);
 
     // ---- Previews and the auto player (moverbase_demo.cpp) ---------------------------------------
     /// A preview board of page_next_gm in a clipped view of `size` centred at `position` on
@@ -261,7 +267,10 @@ public:
     float time_allow = 0;
     int lives = 0;
     int lives_used = 0;
-    int orientation = 29;  // 29 upright, 28 turned by 180 degrees
+    // Values of `orientation`.
+    static constexpr int kUpright = 29;
+    static constexpr int kTurned = 28;  // turned by 180 degrees (gm_reverse)
+    int orientation = kUpright;
     float speed = 1;       // rows per second
     float row_time = 1;    // seconds, 1 / speed
     Rule speed_rule, wrong_rule, miss_rule, target_rule, timeup_rule;
@@ -310,6 +319,8 @@ public:
     float dark_len = 5;
 
     // Hit test
+    /// Marks a touched_column beside the cells of the row it lay in (a column past the mode's).
+    static constexpr int kBesideCells = 0x8000;
     chessman_type* touched_cells = nullptr;
     int touched_column = -1;
     RowPos touched_row;

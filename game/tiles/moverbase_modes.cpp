@@ -136,7 +136,7 @@ void moverbase::setGameMode(game_mode m) {
 
     mode = m;
     switches = m == gm_demo ? 0u : static_cast<unsigned>(sw_play);
-    orientation = 29;
+    orientation = kUpright;
     target = step = stage_count = 0;
     time_total = time_allow = 0;
     elapsed = time_used = 0;
@@ -183,7 +183,7 @@ void moverbase::setGameMode(game_mode m) {
         case gm_reverse:
             columns = 4;
             switches |= sw_rewind;
-            orientation = 28;
+            orientation = kTurned;
             break;
         case gm_blackout:
         case gm_parkour:

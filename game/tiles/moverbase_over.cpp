@@ -1,6 +1,8 @@
 // The result layer of a finished game: backdrop, title, outcome, the result counting up, the best
 // line, the new-record badge, the three buttons and the music. The parkour game uses it too, so
-// everything here works from the mode, the result and a parent layer, without a board.
+// everything here works from the mode, the result and a parent layer, without a board. It only
+// draws: the host has entered the result in the records before (game_over_hook), and its buttons
+// do what the host's hook says.
 
 #include <algorithm>
 #include <cmath>
@@ -14,9 +16,7 @@
 #include "engine/scene/Animation.h"
 #include "engine/scene/AnimationCache.h"
 #include "engine/scene/Layer.h"
-#include "game/pages/PageKit.h"
-#include "game/pages/PageMode.h"
-#include "game/pages/PageMover.h"
+#include "game/common/button_tags.h"
 #include "game/records/PageData.h"
 #include "game/tiles/moverbase.h"
 #include "kora/hNodeUtils.h"
@@ -28,7 +28,6 @@
 #include "zeb/publish/ZebShare.h"
 #include "zeb/scene/ZebLabel.h"
 #include "zeb/scene/ZebMenu.h"
-#include "zeb/scene/ZebScene.h"
 #include "zeb/scene/ZebSprite.h"
 
 namespace {
@@ -176,9 +175,10 @@ void showLater(Node* node, float delay, float seconds) {
 
 }  // namespace
 
-void moverbase::_overLayer(game_mode mode, const saveXdata& result, engine::Layer* parent, unsigned flags) {
+void moverbase::_overLayer(game_mode mode, const saveXdata& result, engine::Layer* parent, unsigned flags,
+                           const game_entry& entry, const game_over_hook& host) {
     if (!parent) return;
-    const bool failure = (flags & 0x8000) != 0;
+    const bool failure = (flags & of_failure) != 0;
     const engine::Size visible = zeb_vsSize();
     PageData* records = PageData::getInstance();
 
@@ -209,10 +209,10 @@ void moverbase::_overLayer(game_mode mode, const saveXdata& result, engine::Laye
     ZebSprite* caption = ZebSprite::create("p5-03.png1");
     content->addChild(caption);
 
-    // 7. The result goes into the records; a new record gets its badge.
-    if (records->insert(result, mode)) addRecordBadge(layer, title, parent);
+    // 7. A new record gets its badge.
+    if (entry.new_record) addRecordBadge(layer, title, parent);
 
-    // 8. The result and 9. the best line.
+    // 8. The result and 9. the best line (the records hold the result already).
     const std::string resultText = saveXdata::autoToString(result, mode);
     ZebLabel* resultLabel = ZebLabel::createWithBMFont("fonts/e-128.fnt", resultText);
     resultLabel->setPosition(outcome->getPosition());
@@ -268,11 +268,9 @@ void moverbase::_overLayer(game_mode mode, const saveXdata& result, engine::Laye
     }
 
     // 11. Play again, share, back to the modes.
-    ZebMenu* again = addButton(layer, "p5-04.png1", kOverAgainTag,
-                               [] { zeb_sceneReplace(PageMover::createScene(), true); });
+    ZebMenu* again = addButton(layer, "p5-04.png1", kOverAgainTag, [host] { host.again(); });
     ZebMenu* share = addButton(layer, "p5-05.png1", kOverShareTag, [] { zeb_shareScreen(); });
-    ZebMenu* back = addButton(layer, "p5-06.png1", kOverBackTag,
-                              [] { zeb_sceneReplace(PageMode::createScene(), true); });
+    ZebMenu* back = addButton(layer, "p5-06.png1", kOverBackTag, [host] { host.back(); });
     if (mode == gm_duel) {
         __kora__::__change_anchor_point(again, 0.5f, 0.0f);
         __kora__::__change_anchor_point(share, 0.0f, 0.0f);
@@ -286,6 +284,4 @@ void moverbase::_overLayer(game_mode mode, const saveXdata& result, engine::Laye
     parent->runAction(
         Sequence::create({DelayTime::create(0.6f), CallFunc::create([] { __kora__::hSNode::PlayBack("music/over_bg.mp3"); })}));
 
-    // 13.
-    records->save();
 }

@@ -435,7 +435,7 @@ bool moverbase::u_touch(engine::Touch* touch) {
             touched_row = r;
             return true;
         }
-        touched_column = column | 0x8000;
+        touched_column = column | kBesideCells;
         break;
     }
     return false;

@@ -141,4 +141,9 @@ void moverbase::slideToResult(unsigned flags, float delay) {
     runAction(Sequence::create({DelayTime::create(delay), CallFunc::create(slide)}));
 }
 
-void moverbase::showResult(engine::Layer* holder, unsigned flags) { _overLayer(mode, result, holder, flags); }
+// The host enters the result first, so the layer shows the best line and the badge from the
+// records as they are with it.
+void moverbase::showResult(engine::Layer* holder, unsigned flags) {
+    const game_entry entry = game_over.enter(mode, result, flags);
+    _overLayer(mode, result, holder, flags, entry, game_over);
+}

@@ -12,6 +12,7 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Sprite.h"
+#include "game/common/button_tags.h"
 #include "game/common/circle_action_node.h"
 #include "game/common/kept_action.h"
 #include "game/tiles/moverbase.h"
@@ -33,6 +34,7 @@ bool moverbase::init() {
     if (mode == gm_duel && !preview) {
         if (!opponent || !opponent->isTouchEnabled()) {
             const double r = static_cast<double>(__kora__::h_rand_0_1());
+            // 30 tiles at least, up to 90 more; 1 - cos(r pi/2) eases in, so most targets lie near 30.
             duel_target = static_cast<int>((1 - std::cos(r * 3.14159265358979323846 / 2)) * 90 + 30);
         }
     }
@@ -65,7 +67,7 @@ bool moverbase::init() {
     board_layer->setContentSize(visible);
     __kora__::setAp_mm(board_layer);
     board_layer->setPosition(visible.width / 2, visible.height / 2);
-    board_layer->setRotation(orientation == 28 ? 180.0f : 0.0f);
+    board_layer->setRotation(orientation == kTurned ? 180.0f : 0.0f);
     root_layer->addChild(board_layer, 1);
     board_layer->addChild(tile_layer, -100);
     if (tile_layer_held) {
@@ -109,12 +111,14 @@ bool moverbase::init() {
 
 // ---- Layers of the HUD ----------------------------------------------------------------------------
 
-std::function<void()> moverbase::leave_to_mode_page;
-
 namespace {
 
 constexpr int kBannerTag = 1025;
 constexpr int kStripTag = 1026;
+// A stripe stands at its tag's z-order; the score label moves onto the banner at the strip's.
+constexpr int kScoreOnBannerZ = kStripTag;
+// The start overlay's back and start buttons, over its dimming layer.
+constexpr int kOverlayButtonZ = 909;
 constexpr int kTapHintTag = 7001;
 
 engine::Label* hudLabel(engine::Node* parent, const char* font, const char* text, engine::Color3B colour, engine::Vec2 at) {
@@ -212,14 +216,14 @@ void moverbase::buildStartOverlay() {
     overlay_layer->addChild(dim, -2014);
 
     ZebMenu* back2 = ZebMenu::createWithImage("p3-01.png1");
-    overlay_layer->addChild(back2, 909, 301);
+    overlay_layer->addChild(back2, kOverlayButtonZ, kOverlayBackTag);
     placeBack(back2);
-    back2->setMenuCallback([](ZebMenu*) {
-        if (__kora__::hSNode::lock(true) && leave_to_mode_page) leave_to_mode_page();
+    back2->setMenuCallback([this](ZebMenu*) {
+        if (__kora__::hSNode::lock(true)) game_over.back();
     });
 
     ZebMenu* start = ZebMenu::createWithImage("p9-15.png1");
-    overlay_layer->addChild(start, 909, 909);
+    overlay_layer->addChild(start, kOverlayButtonZ, kOverlayStartTag);
     start->setPosition(0.5f * w, start->getContentSize().height * 0.55f + 10);
     if (duel) {
         __kora__::__change_anchor_point(start, 0.5f, 0);
@@ -392,7 +396,7 @@ void moverbase::pressBack() {
         if (other) other->OverLayer(of_duel_end);
         return;
     }
-    if (!over && leave_to_mode_page) leave_to_mode_page();
+    if (!over) game_over.back();
 }
 
 // ---- Display refresh ------------------------------------------------------------------------------
@@ -599,8 +603,8 @@ void moverbase::u_banner() {
             banner_colour = colour;
         }
         Node* banner = effects_layer->getChildByTag(kBannerTag);
-        if (banner && score_label && (score_label->getLocalZOrder() < 1026 || !score_label->isVisible())) {
-            effects_layer->reorderChild(score_label, 1026);
+        if (banner && score_label && (score_label->getLocalZOrder() < kScoreOnBannerZ || !score_label->isVisible())) {
+            effects_layer->reorderChild(score_label, kScoreOnBannerZ);
             score_label->setVisible(true);
             score_label->setColor(Color3B(255, 255, 255));
             __kora__::__change_anchor_point(score_label, 1, 0);

@@ -68,8 +68,6 @@ const Allowance kAllowances[] = {
      "the desktop's rate dialog records the never-rate choice, as the Java side does through doNeverRateGL"},
     {"zeb/", "zeb/ZebConfig.h",
      "the fixed values of the data formats depend on nothing, so every reader and writer may use them"},
-    {"game/tiles/", "game/pages/", "the board's few links back to a page go through the page headers"},
-    {"game/parkour/", "game/pages/", "the board's few links back to a page go through the page headers"},
 };
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
@@ -259,13 +257,18 @@ TEST(IncludeRules, EachDirectionIsJudgedAsTheLayoutSays) {
         {"zeb/zebos/android/ZebJni.cpp", "zeb/platform/ZebText.h", false},
         {"zeb/platform/ZebData.cpp", "zeb/ZebConfig.h", false},
         {"zeb/platform/ZebData.cpp", "zeb/ZebBoost.h", true},
-        {"game/tiles/moverbase_over.cpp", "game/pages/PageMover.h", false},
         {"game/common/Page.cpp", "game/pages/PageMover.h", true},
         // Within the game.
         {"game/tiles/moverbase_rows.cpp", "game/common/Page.h", false},
         {"game/pages/PageMain.cpp", "game/records/PageData.h", false},
         {"game/records/PageData.cpp", "game/app/AppConfig.h", true},
         {"game/tiles/moverbase_modes.cpp", "game/parkour/parkourbase.h", true},
+        // A board hands a finished game to its host through its hook and knows no page.
+        {"game/tiles/moverbase_over.cpp", "game/pages/PageMover.h", true},
+        {"game/tiles/moverbase_setup.cpp", "game/pages/PageKit.h", true},
+        {"game/parkour/parkourbase.cpp", "game/pages/PageMode.h", true},
+        {"game/parkour/parkourbase.cpp", "game/tiles/game_over.h", false},
+        {"game/pages/PageMover.cpp", "game/tiles/game_over.h", false},
     };
     for (const Case& c : cases) {
         const std::vector<std::string> problems = directionProblems({{c.from, {c.to}}});

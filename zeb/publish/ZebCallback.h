@@ -10,8 +10,10 @@
 #include <string>
 
 // Supplied by the app: calls zeb_set_share_url_android and zeb_set_android_admob (and may call the
-// two setters of the other platform, which do nothing here).
-void zeb_callback();
+// two setters of the other platform, which do nothing here). C linkage: the one function the
+// framework takes from the app above it has a plain symbol, "zeb_callback", that a link line can
+// name.
+extern "C" void zeb_callback();
 
 // Stores the store name and link. A link without "details?id=" is refused with the message box
 // "ERROR" / "Need Google Play URL. Invalid URL: <link>", and then nothing is stored, the name

@@ -43,7 +43,6 @@ protected:
         __kora__::hSNode::getInstance()->_sound = true;
         engine::AudioEngine::instance().recorder().clear();
         seed(12345);
-        moverbase::leave_to_mode_page = {};
     }
     void TearDown() override {
         runner.reset();
@@ -51,7 +50,6 @@ protected:
         PageData::destroyInstance();
         page_next_gm = gm_demo;
         page_gm = gm_demo;
-        moverbase::leave_to_mode_page = {};
         std::system(("rm -rf " + dir_).c_str());
     }
 

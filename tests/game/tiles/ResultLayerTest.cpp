@@ -1,6 +1,7 @@
-// The result layer on its own, as the board and the parkour game call it: the count-up, the best
-// line, the new-record badge, what the duel shows, the records kept and saved once, the buttons
-// and the music.
+// The result layer on its own, as a board of the game scene host and the parkour game call it
+// (the host's hook enters the result, then the layer draws): the count-up, the best line, the
+// new-record badge, what the duel shows, the records kept and saved once, the buttons and the
+// music.
 
 #include <algorithm>
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
 #include "game/pages/PageKit.h"
+#include "game/pages/PageMover.h"
 #include "game/tiles/moverbase.h"
 #include "zeb/scene/ZebMenu.h"
 #include "game/support/LaunchedGame.h"
@@ -36,7 +38,8 @@ protected:
         zeb_sceneReplace(scene, false);
         frames(1);
         clearAudio();
-        moverbase::_overLayer(mode, result, holder, flags);
+        const game_over_hook host = PageMover::gameOverHook();
+        moverbase::_overLayer(mode, result, holder, flags, host.enter(mode, result, flags), host);
     }
     ZebLabel* label(const char* font) {
         for (ZebLabel* l : findAll<ZebLabel>(holder))
