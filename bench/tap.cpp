@@ -47,6 +47,7 @@
 #include "kora/hSNode.h"
 #include "kora/hTimer.h"
 #include "support/GpuSync.h"
+#include "support/TopSpeed.h"
 #include "support/Resources.h"
 #include "zeb/ZebInit.h"
 
@@ -92,23 +93,6 @@ World& world() {
     return w;
 }
 
-// The board runs at the wave's top speed and forgives misses, so the game never ends.
-void holdTopSpeed(Node* node) {
-    for (Node* child : node->getChildren()) {
-        if (auto* b = dynamic_cast<moverbase*>(child)) {
-            const float speed = moverbase::speedFor(gm_wave, 295, 0, 0);
-            b->speed_rule = [b, speed] {
-                b->speed = speed;
-                b->row_time = 1 / speed;
-            };
-            b->miss_rule = {};
-            b->wrong_rule = {};
-            continue;
-        }
-        holdTopSpeed(child);
-    }
-}
-
 // A note file of the melody: "music/NN.mp3".
 bool isNote(const std::string& file) {
     return file.size() == 12 && file.compare(0, 6, "music/") == 0 && file.compare(8, 4, ".mp3") == 0;
@@ -135,7 +119,7 @@ void playWave(bool paced, Figures& out, Done done) {
     tile_autoplayer::install({});
     Scene* scene = blockgrin_openMode(gm_wave);
     w.runner->runScene(scene);
-    holdTopSpeed(scene);
+    bench::holdTopSpeed(scene);
 
     // The touch as the dispatcher first hears it: before every other listener, claiming nothing.
     std::uint64_t touchedAt = 0;

@@ -39,18 +39,19 @@
 #include "kora/hSNode.h"
 #include "kora/hTimer.h"
 #include "support/AllocationCounter.h"
+#include "support/TopSpeed.h"
 #include "zeb/ZebInit.h"
 #include "zeb/ZebScreen.h"
 
 namespace {
 
 using namespace engine;
+using bench::holdTopSpeed;
+using bench::topSpeed;
 
 bool g_failed = false;
 constexpr float kDt = 1.0f / 60;
 constexpr int kWarmUpFrames = 600;
-
-float topSpeed() { return moverbase::speedFor(gm_wave, 295, 0, 0); }
 
 // The resource tree beside the build's bench folder, unless one is named.
 void findResources() {
@@ -96,26 +97,6 @@ struct World {
 World& world() {
     static World w;
     return w;
-}
-
-// Every board of the scene runs at the wave's top speed and forgives misses, so the run is
-// endless; rows pass at the same pace whatever the player does.
-void holdTopSpeed(Node* node) {
-    for (Node* child : node->getChildren()) {
-        if (auto* b = dynamic_cast<moverbase*>(child)) {
-            const float speed = topSpeed();
-            b->speed_rule = [b, speed] {
-                b->speed = speed;
-                b->row_time = 1 / speed;
-            };
-            b->wrong_rule = {};
-            b->miss_rule = {};
-            b->target_rule = {};
-            if (b->has(moverbase::sw_count_target)) b->target = b->step = 1 << 30;  // no end in sight
-            continue;
-        }
-        holdTopSpeed(child);
-    }
 }
 
 // A place for a debugger to stop once the warm-up is over (break here, then on malloc).
