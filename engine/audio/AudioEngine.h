@@ -69,8 +69,6 @@ public:
     /// The buffer the device takes from the mixer per callback, in sample frames; 0 until the
     /// device has first called back. The first call that sees it logs it (once per opening).
     int grantedBufferFrames();
-    /// The device's sample rate in Hz (0 before the mixer is open).
-    int sampleRate() const { return open_ ? frequency_ : 0; }
 
     /// What the audio thread saw of the mixer's callbacks since the device opened.
     struct MixTiming {
