@@ -33,6 +33,7 @@ public:
     int run();
 
 private:
+    class Session;  // one run: the window, its renderer, input and the frame loop
     HostOptions options_;
     std::function<void()> start_;
 };

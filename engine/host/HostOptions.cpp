@@ -1,8 +1,11 @@
 #include "engine/host/HostOptions.h"
 
+#include "engine/host/OptionTable.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -28,118 +31,80 @@ bool finiteNumber(const std::string& text, float& out) {
 }
 }  // namespace
 
-const char* HostOptions::usage() {
-    return "usage: blockgrin [options]\n"
-           "  --headless            draw offscreen, use SDL's dummy audio, step 1/60 s per frame\n"
-           "  --frames N            run N frames, then quit\n"
-           "  --fixed-step          advance every frame by 1/60 s whatever the clock says\n"
-           "  --screenshot N:FILE   save frame N (counting from 0) as a PNG file; repeatable\n"
-           "  --input FILE          scripted input, one event a line: FRAME down|move|up ID X Y (touches,\n"
-           "                        view pixels) or FRAME key NAME (escape, space, enter, backspace,\n"
-           "                        left, right, up, down, semicolon, 0-9, a-z) or FRAME wheel DX DY\n"
-           "                        (mouse wheel notches: right, away from you) or FRAME size W H\n"
-           "                        (the window resized to W x H pixels)\n"
-           "  --size WxH            window size in pixels (the game takes its largest centred\n"
-           "                        region between 3:4 and 9:21, with bars beside it)\n"
-           "  --data-dir DIR        where the settings store and saved files live\n"
-           "  --audio-log FILE      write every audio call to FILE, one line each\n"
-           "  --sample              show the engine's sample scene\n"
-           "  --help                show this text\n";
-}
-
-const char* HostOptions::environmentHelp() {
-    return "environment:\n"
-           "  BLOCKGRIN_RESOURCE_DIR   the folder holding the game's resources (zebfiles.dat and the\n"
-           "                           files it lists); by default build/res beside the program, then\n"
-           "                           the current folder\n"
-           "  XDG_DATA_HOME            saved state goes to $XDG_DATA_HOME/blockgrin (else\n"
-           "                           ~/.local/share/blockgrin) unless --data-dir is given\n"
-           "  BLOCKGRIN_FONT_DIR       the folder of the DejaVu fonts (default /usr/share/fonts/truetype/dejavu)\n"
-           "  BLOCKGRIN_FALLBACK_FONT  the font file for characters DejaVu lacks, such as Chinese\n"
-           "                           (default DroidSansFallbackFull.ttf of fonts-droid-fallback)\n"
-           "  DISPLAY, WAYLAND_DISPLAY, SDL_VIDEODRIVER   where the window opens (not read with --headless)\n";
-}
-
-bool HostOptions::parse(int argc, char** argv, HostOptions& out, std::string& error) {
-    out = HostOptions();
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto value = [&](const char* what) -> const char* {
-            if (i + 1 >= argc) {
-                error = arg + " needs " + what;
-                return nullptr;
-            }
-            return argv[++i];
-        };
-        if (arg == "--help") {
-            out.help = true;
-        } else if (arg == "--headless") {
-            out.headless = true;
-            out.fixedStep = true;
-        } else if (arg == "--fixed-step") {
-            out.fixedStep = true;
-        } else if (arg == "--sample") {
-            out.sample = true;
-        } else if (arg == "--frames") {
-            const char* v = value("a number of frames");
-            if (!v) return false;
-            if (!wholeNumber(v, 0, 100'000'000, out.frames)) {
-                error = std::string("--frames wants a whole number from 0 to 100000000, not \"") + v + "\"";
+void HostOptions::declare(OptionTable& table, HostOptions& out) {
+    table.addGroup("host", "Window, headless runs and input");
+    table.addSwitch("host", "--headless", "draw offscreen, use SDL's dummy audio, step 1/60 s per frame", [&out] {
+        out.headless = true;
+        out.fixedStep = true;
+    });
+    table.addOption("host", "--frames", "N", "run N frames, then quit", [&out](const char* v, std::string& error) {
+        if (wholeNumber(v, 0, 100'000'000, out.frames)) return true;
+        error = std::string("--frames wants a whole number from 0 to 100000000, not \"") + v + "\"";
+        return false;
+    });
+    table.addSwitch("host", "--fixed-step", "advance every frame by 1/60 s whatever the clock says",
+                    [&out] { out.fixedStep = true; });
+    table.addOption("host", "--screenshot", "N:FILE", "save frame N (counting from 0) as a PNG file; repeatable",
+                    [&out](const char* v, std::string& error) {
+                        const char* colon = std::strchr(v, ':');
+                        long frame = 0;
+                        if (!colon || colon[1] == '\0' ||
+                            !wholeNumber(std::string(v, colon).c_str(), 0, 100'000'000, frame)) {
+                            error = std::string("--screenshot wants FRAME:FILE, not \"") + v + "\"";
+                            return false;
+                        }
+                        out.screenshots.push_back({frame, colon + 1});
+                        return true;
+                    });
+    table.addText("host", "--input", "FILE",
+                  "scripted input, one event a line: FRAME down|move|up ID X Y (touches, view pixels) or FRAME key "
+                  "NAME (escape, space, enter, backspace, left, right, up, down, semicolon, 0-9, a-z) or FRAME "
+                  "wheel DX DY (mouse wheel notches: right, away from you) or FRAME size W H (the window resized "
+                  "to W x H pixels)",
+                  out.inputFile, "a file");
+    table.addOption("host", "--size", "WxH",
+                    "window size in pixels (the game takes its largest centred region between 3:4 and 9:21, with "
+                    "bars beside it)",
+                    [&out](const char* v, std::string& error) {
+                        const char* x = std::strchr(v, 'x');
+                        long w = 0, h = 0;
+                        if (!x || !wholeNumber(std::string(v, x).c_str(), 16, 16384, w) ||
+                            !wholeNumber(x + 1, 16, 16384, h)) {
+                            error = std::string("--size wants WIDTHxHEIGHT in pixels (16 to 16384), not \"") + v + "\"";
+                            return false;
+                        }
+                        out.frameSize = Size(float(w), float(h));
+                        return true;
+                    });
+    table.addText("host", "--data-dir", "DIR", "where the settings store and saved files live", out.dataDir,
+                  "a folder");
+    table.addText("host", "--audio-log", "FILE", "write every audio call to FILE, one line each", out.audioLog,
+                  "a file");
+    table.addSwitch("host", "--help", "show this text", [&out] { out.help = true; });
+    table.addCheck([&out](std::string& error) {
+        for (const Screenshot& shot : out.screenshots) {
+            if (out.frames >= 0 && shot.frame >= out.frames) {
+                error = "--screenshot " + std::to_string(shot.frame) + ":" + shot.file + " is never taken: --frames " +
+                        std::to_string(out.frames) + " runs frames 0 to " + std::to_string(out.frames - 1);
                 return false;
             }
-        } else if (arg == "--screenshot") {
-            const char* v = value("FRAME:FILE");
-            if (!v) return false;
-            const char* colon = std::strchr(v, ':');
-            long frame = 0;
-            if (!colon || colon[1] == '\0' || !wholeNumber(std::string(v, colon).c_str(), 0, 100'000'000, frame)) {
-                error = std::string("--screenshot wants FRAME:FILE, not \"") + v + "\"";
-                return false;
-            }
-            out.screenshots.push_back({frame, colon + 1});
-        } else if (arg == "--input") {
-            const char* v = value("a file");
-            if (!v) return false;
-            out.inputFile = v;
-        } else if (arg == "--size") {
-            const char* v = value("WxH");
-            if (!v) return false;
-            const char* x = std::strchr(v, 'x');
-            long w = 0, h = 0;
-            if (!x || !wholeNumber(std::string(v, x).c_str(), 16, 16384, w) || !wholeNumber(x + 1, 16, 16384, h)) {
-                error = std::string("--size wants WIDTHxHEIGHT in pixels (16 to 16384), not \"") + v + "\"";
-                return false;
-            }
-            out.frameSize = Size(float(w), float(h));
-        } else if (arg == "--data-dir") {
-            const char* v = value("a folder");
-            if (!v) return false;
-            if (!*v) {
-                error = "--data-dir wants a folder";
-                return false;
-            }
-            out.dataDir = v;
-        } else if (arg == "--audio-log") {
-            const char* v = value("a file");
-            if (!v) return false;
-            if (!*v) {
-                error = "--audio-log wants a file";
-                return false;
-            }
-            out.audioLog = v;
-        } else {
-            error = "unknown option \"" + arg + "\"";
-            return false;
         }
-    }
-    for (const Screenshot& shot : out.screenshots) {
-        if (out.frames >= 0 && shot.frame >= out.frames) {
-            error = "--screenshot " + std::to_string(shot.frame) + ":" + shot.file + " is never taken: --frames " +
-                    std::to_string(out.frames) + " runs frames 0 to " + std::to_string(out.frames - 1);
-            return false;
-        }
-    }
-    return true;
+        return true;
+    });
+
+    table.addVariable("host", "BLOCKGRIN_RESOURCE_DIR",
+                      "the folder holding the game's resources (zebfiles.dat and the files it lists); by default "
+                      "build/res beside the program, then the current folder");
+    table.addVariable("host", "XDG_DATA_HOME",
+                      "saved state goes to $XDG_DATA_HOME/blockgrin (else ~/.local/share/blockgrin) unless "
+                      "--data-dir is given");
+    table.addVariable("host", "BLOCKGRIN_FONT_DIR",
+                      "the folder of the DejaVu fonts (default /usr/share/fonts/truetype/dejavu)");
+    table.addVariable("host", "BLOCKGRIN_FALLBACK_FONT",
+                      "the font file for characters DejaVu lacks, such as Chinese (default DroidSansFallbackFull.ttf "
+                      "of fonts-droid-fallback)");
+    table.addVariable("host", "DISPLAY, WAYLAND_DISPLAY, SDL_VIDEODRIVER",
+                      "where the window opens (not read with --headless)");
 }
 
 bool parseTouchScript(const std::string& text, std::vector<ScriptedTouch>& out, std::string& error) {
@@ -230,6 +195,12 @@ bool parseTouchScript(const std::string& text, std::vector<ScriptedTouch>& out, 
 }
 
 bool readTouchScript(const std::string& path, std::vector<ScriptedTouch>& out, std::string& error) {
+    // A folder opens as a stream that reads nothing: it would pass as an empty script.
+    std::error_code why;
+    if (std::filesystem::is_directory(path, why)) {
+        error = "\"" + path + "\" is a folder, not a script file";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot read \"" + path + "\"";
@@ -237,6 +208,10 @@ bool readTouchScript(const std::string& path, std::vector<ScriptedTouch>& out, s
     }
     std::stringstream text;
     text << in.rdbuf();
+    if (in.bad()) {
+        error = "cannot read \"" + path + "\"";
+        return false;
+    }
     if (!parseTouchScript(text.str(), out, error)) {
         error = path + ", " + error;
         return false;

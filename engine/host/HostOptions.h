@@ -1,5 +1,6 @@
 #pragma once
-// The desktop program's own options (not the game's) and the scripted touches of --input.
+// The desktop host's options (window, headless runs, scripted input, screenshots), declared in a
+// program's option table, and the scripted touches of --input.
 
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "engine/runtime/EventKeyboard.h"
 
 namespace engine {
+
+class OptionTable;
 
 struct HostOptions {
     bool headless = false;          ///< offscreen drawing, SDL's dummy audio, fixed steps
@@ -22,16 +25,12 @@ struct HostOptions {
     Size frameSize;                 ///< zero: fit the screen (720 x 1280 headless)
     std::string dataDir;            ///< where the settings store and saved files live
     std::string audioLog;           ///< every audio call, one line each
-    bool sample = false;            ///< show the engine's sample scene
     bool help = false;              ///< --help: show the usage and run nothing
 
-    /// Reads the options; false with a message in `error` for a wrong one (also a --screenshot
-    /// frame that a --frames limit never reaches).
-    static bool parse(int argc, char** argv, HostOptions& out, std::string& error);
-    /// The usage text: the options.
-    static const char* usage();
-    /// The environment variables the program reads, for the end of the usage text.
-    static const char* environmentHelp();
+    /// The group "host": these options (read into `out`, which must outlive the table), --help,
+    /// the check that every --screenshot frame comes before a --frames limit, and the environment
+    /// variables the engine and the host read.
+    static void declare(OptionTable& table, HostOptions& out);
 };
 
 /// One scripted event, delivered before that frame: a touch "FRAME down|move|up ID X Y" (view
@@ -48,7 +47,8 @@ struct ScriptedTouch {
 };
 
 /// Reads an input script: one event a line; blank lines and lines starting with '#' are skipped.
-/// False with a message naming the line in `error` when a line is wrong or the file unreadable.
+/// False with a message naming the line in `error` when a line is wrong, or naming the file when
+/// it cannot be read or is a folder.
 bool readTouchScript(const std::string& path, std::vector<ScriptedTouch>& out, std::string& error);
 /// The same on text (for tests).
 bool parseTouchScript(const std::string& text, std::vector<ScriptedTouch>& out, std::string& error);

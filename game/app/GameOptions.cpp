@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/host/OptionTable.h"
 #include "engine/runtime/EventDispatcher.h"
 #include "engine/runtime/EventListenerTouchOneByOne.h"
 #include "engine/runtime/SceneRunner.h"
@@ -118,81 +119,61 @@ std::string blockgrin_modeNames() {
     return names;
 }
 
-bool GameOptions::strip(int& argc, char** argv, GameOptions& out, std::string& error) {
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool takesValue = arg == "--seed" || arg == "--mode" || arg == "--autoplay-miss" || arg == "--record" ||
-                                arg == "--heartbeat-url";
-        if (!takesValue && arg != "--autoplay" && arg != "--no-network") {
-            argv[kept++] = argv[i];
-            continue;
-        }
-        if (arg == "--autoplay") {
-            out.autoplay = true;
-            continue;
-        }
-        if (arg == "--no-network") {
-            out.noNetwork = true;
-            continue;
-        }
-        if (i + 1 >= argc) {
-            error = arg + " needs a value";
-            return false;
-        }
-        const char* value = argv[++i];
-        long n = 0;
-        if (arg == "--seed") {
-            if (!parseCount(value, 0, 4294967295L, n)) {
-                error = "--seed wants a whole number from 0 to 4294967295, not \"" + std::string(value) + "\"";
-                return false;
-            }
-            out.hasSeed = true;
-            out.seed = static_cast<std::uint32_t>(n);
-        } else if (arg == "--mode") {
-            if (!blockgrin_modeFromName(value, out.mode)) {
-                error = "unknown mode \"" + std::string(value) + "\"; the modes are: " + blockgrin_modeNames();
-                return false;
-            }
-            out.hasMode = true;
-        } else if (arg == "--autoplay-miss") {
-            if (!parseCount(value, 1, 1000000, n)) {
-                error = "--autoplay-miss wants a whole number from 1, not \"" + std::string(value) + "\"";
-                return false;
-            }
-            out.autoplayMiss = static_cast<int>(n);
-            out.autoplay = true;
-        } else if (arg == "--heartbeat-url") {
-            if (!zeb_osIsWebURL(value)) {
-                error = "--heartbeat-url wants an http:// or https:// link, not \"" + std::string(value) + "\"";
-                return false;
-            }
-            out.heartbeatUrl = value;
-        } else {
-            if (!*value) {
-                error = "--record needs a file name";
-                return false;
-            }
-            out.recordFile = value;
-        }
-    }
-    argv[kept] = nullptr;
-    argc = kept;
-    return true;
+const char* blockgrin_modeName(game_mode mode) {
+    for (const ModeName& m : kModes)
+        if (m.mode == mode) return m.name + 3;
+    return "";
 }
 
-const char* GameOptions::usage() {
-    return "Game options:\n"
-           "  --seed N            the random state before the first scene (replays a run)\n"
-           "  --mode NAME         open a mode's board: gm_race, gm_wave, gm_timed, gm_lives, gm_levels,\n"
-           "                      gm_duel, gm_reverse, gm_blackout, gm_colours, gm_ice, gm_parkour\n"
-           "                      (gm_ optional)\n"
-           "  --autoplay          a built-in player starts the game and taps the black tiles (in\n"
-           "                      parkour it steers the runner by dragging)\n"
-           "  --autoplay-miss N   the player skips its N-th tile and every N-th after it\n"
-           "  --record FILE       write the run's touches in the --input format (the seed is printed)\n"
-           "  --heartbeat-url URL send the heartbeat to this http(s) endpoint instead of the build's\n"
-           "  --no-network        send no heartbeat\n";
+void GameOptions::declare(engine::OptionTable& table, GameOptions& out) {
+    table.addGroup("game", "Game");
+    table.addOption("game", "--seed", "N", "the random state before the first scene (replays a run)",
+                    [&out](const char* value, std::string& error) {
+                        long n = 0;
+                        if (!parseCount(value, 0, 4294967295L, n)) {
+                            error = "--seed wants a whole number from 0 to 4294967295, not \"" + std::string(value) + "\"";
+                            return false;
+                        }
+                        out.hasSeed = true;
+                        out.seed = static_cast<std::uint32_t>(n);
+                        return true;
+                    });
+    table.addOption("game", "--mode", "NAME", "open a mode's board: " + blockgrin_modeNames() + " (gm_ optional)",
+                    [&out](const char* value, std::string& error) {
+                        if (!blockgrin_modeFromName(value, out.mode)) {
+                            error = "unknown mode \"" + std::string(value) + "\"; the modes are: " + blockgrin_modeNames();
+                            return false;
+                        }
+                        out.hasMode = true;
+                        return true;
+                    });
+    table.addSwitch("game", "--autoplay",
+                    "a built-in player starts the game and taps the black tiles (in parkour it steers the runner by "
+                    "dragging)",
+                    [&out] { out.autoplay = true; });
+    table.addOption("game", "--autoplay-miss", "N", "the player skips its N-th tile and every N-th after it",
+                    [&out](const char* value, std::string& error) {
+                        long n = 0;
+                        if (!parseCount(value, 1, 1000000, n)) {
+                            error = "--autoplay-miss wants a whole number from 1, not \"" + std::string(value) + "\"";
+                            return false;
+                        }
+                        out.autoplayMiss = static_cast<int>(n);
+                        out.autoplay = true;
+                        return true;
+                    });
+    table.addText("game", "--record", "FILE", "write the run's touches in the --input format (the seed is printed)",
+                  out.recordFile, "a file name");
+    table.addOption("game", "--heartbeat-url", "URL", "send the heartbeat to this http(s) endpoint instead of the build's",
+                    [&out](const char* value, std::string& error) {
+                        if (!zeb_osIsWebURL(value)) {
+                            error = "--heartbeat-url wants an http:// or https:// link, not \"" + std::string(value) + "\"";
+                            return false;
+                        }
+                        out.heartbeatUrl = value;
+                        return true;
+                    });
+    table.addSwitch("game", "--no-network", "send no heartbeat", [&out] { out.noNetwork = true; });
 }
 
 void blockgrin_setSeed(std::uint32_t seed) {

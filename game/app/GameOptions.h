@@ -1,6 +1,5 @@
 #pragma once
-// The game's own command-line options, taken out of the arguments before the desktop host reads
-// the rest:
+// The game's own command-line options, declared in the program's option table (group "game"):
 //   --seed N            the kit's random state before the first scene (replays a run exactly)
 //   --mode NAME         open that mode's board directly (gm_race .. gm_ice, gm_parkour; "gm_" optional)
 //   --autoplay          a built-in player taps the tiles or steers the runner (and starts the game)
@@ -15,6 +14,7 @@
 #include "game/records/PageData.h"
 
 namespace engine {
+class OptionTable;
 class Scene;
 }
 
@@ -29,11 +29,9 @@ struct GameOptions {
     std::string heartbeatUrl;  ///< "" : the build's endpoint
     bool noNetwork = false;
 
-    /// Removes the game's options from argv (argc shrinks); false with a message in `error` for
-    /// a wrong value. An unknown mode's message lists the names.
-    static bool strip(int& argc, char** argv, GameOptions& out, std::string& error);
-    /// The lines that --help prints for these options.
-    static const char* usage();
+    /// The group "game" of `table`: these options, read into `out` (which must outlive the
+    /// table). A wrong value is refused with a message; an unknown mode's lists the names.
+    static void declare(engine::OptionTable& table, GameOptions& out);
 
     /// The options of this run (set by main before the host starts).
     static GameOptions& current();
@@ -44,6 +42,8 @@ struct GameOptions {
 bool blockgrin_modeFromName(const std::string& name, game_mode& out);
 /// The accepted names, comma separated.
 std::string blockgrin_modeNames();
+/// The short name of `mode` ("race" ... "ice", "parkour"); "" for gm_demo or a value out of range.
+const char* blockgrin_modeName(game_mode mode);
 
 /// Sets the kit's random state (and drops what was drawn ahead from it), as --seed does.
 void blockgrin_setSeed(std::uint32_t seed);

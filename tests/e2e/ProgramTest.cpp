@@ -1,5 +1,6 @@
-// The desktop program as a whole: the sample headless with a screenshot, scripted touches and
-// window sizes, and the answers to wrong options, bad scripts and a missing display.
+// The desktop programs as a whole: the engine's sample headless with a screenshot, scripted
+// touches and window sizes, and the answers to wrong options, bad scripts and a missing display;
+// the game's options and what the shipped program holds.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/render/Image.h"
@@ -22,9 +24,10 @@ namespace {
 using e2e::ProgramTest;
 using e2e::Result;
 using e2e::run;
+using e2e::runSample;
 
 TEST_F(ProgramTest, SampleRunsHeadlessAndItsScreenshotIsNotBlank) {
-    Result r = run("--headless --sample --frames 60 --screenshot 59:" + dir + "out.png --data-dir " + dir + "data");
+    Result r = runSample("--headless --frames 60 --screenshot 59:" + dir + "out.png --data-dir " + dir + "data");
     ASSERT_EQ(r.status, 0) << r.output;
     engine::RefPtr<engine::Image> image(engine::Image::create());
     ASSERT_TRUE(image->initWithImageFile(dir + "out.png")) << r.output;
@@ -37,9 +40,21 @@ TEST_F(ProgramTest, SampleRunsHeadlessAndItsScreenshotIsNotBlank) {
     EXPECT_TRUE(std::filesystem::exists(dir + "data/sample/sheet.plist"));
 }
 
+TEST_F(ProgramTest, WidgetsSampleRunsHeadlessAndItsScreenshotIsNotBlank) {
+    Result r = e2e::runProgram("samples/blockgrin-widgets-sample", "--headless --size 360x640 --frames 30 --screenshot 29:" +
+                                                                       dir + "widgets.png --data-dir " + dir + "data");
+    ASSERT_EQ(r.status, 0) << r.output;
+    engine::RefPtr<engine::Image> image(engine::Image::create());
+    ASSERT_TRUE(image->initWithImageFile(dir + "widgets.png")) << r.output;
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < image->getHeight(); y += 5)
+        for (int x = 0; x < image->getWidth(); x += 5) colours.insert(image->pixelAt(x, y));
+    EXPECT_GT(colours.size(), 4u) << "the screenshot looks blank";
+}
+
 TEST_F(ProgramTest, SizeAndScriptedTouchesAreTaken) {
     std::ofstream(dir + "touches.txt") << "# a tap\n2 down 0 100 200\n\n3 move 0 110 200\n4 up 0 110 200\n";
-    Result r = run("--headless --sample --size 360x640 --frames 6 --input " + dir + "touches.txt --screenshot 5:" +
+    Result r = runSample("--headless --size 360x640 --frames 6 --input " + dir + "touches.txt --screenshot 5:" +
                    dir + "small.png --data-dir " + dir + "data");
     ASSERT_EQ(r.status, 0) << r.output;
     engine::RefPtr<engine::Image> image(engine::Image::create());
@@ -50,7 +65,7 @@ TEST_F(ProgramTest, SizeAndScriptedTouchesAreTaken) {
 
 TEST_F(ProgramTest, TouchingTheSamplePlaysANote) {
     std::ofstream(dir + "touches.txt") << "2 down 0 100 200\n3 up 0 100 200\n4 down 1 600 900\n5 up 1 600 900\n";
-    Result r = run("--headless --sample --frames 8 --input " + dir + "touches.txt --audio-log " + dir +
+    Result r = runSample("--headless --frames 8 --input " + dir + "touches.txt --audio-log " + dir +
                    "audio.log --data-dir " + dir + "data");
     ASSERT_EQ(r.status, 0) << r.output;
     std::ifstream log(dir + "audio.log");
@@ -77,19 +92,74 @@ TEST_F(ProgramTest, WrongOptionsGetTheUsageAndStatus2) {
 TEST_F(ProgramTest, HelpListsEveryOptionAndTheEnvironmentItReads) {
     Result r = run("--help");
     EXPECT_EQ(r.status, 0);
-    for (const char* named : {"--headless", "--frames", "--fixed-step", "--screenshot", "--input", "--size",
-                              "--data-dir", "--audio-log", "--sample", "--widgets-sample", "--help",
-                              "BLOCKGRIN_RESOURCE_DIR", "XDG_DATA_HOME", "BLOCKGRIN_FONT_DIR", "BLOCKGRIN_FALLBACK_FONT"}) {
-        EXPECT_NE(r.output.find(named), std::string::npos) << named;
+    for (const char* named : {"usage: blockgrin [options]", "--headless", "--frames N", "--fixed-step", "--screenshot",
+                              "--input FILE", "--size", "--data-dir", "--audio-log", "--help", "\nGame:\n", "--seed N",
+                              "--mode NAME", "--autoplay", "--autoplay-miss", "--record", "--heartbeat-url", "--no-network",
+                              "\nEnvironment:\n", "BLOCKGRIN_RESOURCE_DIR", "XDG_DATA_HOME", "BLOCKGRIN_FONT_DIR",
+                              "BLOCKGRIN_FALLBACK_FONT"}) {
+        EXPECT_NE(r.output.find(named), std::string::npos) << named << " in\n" << r.output;
     }
+    // The tools' and the samples' options are theirs alone.
+    for (const char* foreign : {"--minutes", "--sample", "--soak"}) EXPECT_EQ(r.output.find(foreign), std::string::npos) << foreign;
+    const Result soak = e2e::runProgram("tools/blockgrin-soak", "--help");
+    EXPECT_EQ(soak.status, 0);
+    for (const char* named : {"usage: blockgrin-soak", "Soak run:", "--minutes M", "--log FILE", "--seed N", "--headless"})
+        EXPECT_NE(soak.output.find(named), std::string::npos) << named << " in\n" << soak.output;
+}
+
+// The shipped program holds the game alone: the soak driver and the samples are programs of their own.
+TEST_F(ProgramTest, TheShippedProgramHoldsNoSoakOrSampleCode) {
+    FILE* pipe = popen(("nm -C '" + e2e::program() + "' 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string listing;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe)) listing += buffer;
+    ASSERT_EQ(pclose(pipe), 0) << listing.substr(0, 400);
+    ASSERT_NE(listing.find("GameOptions::declare"), std::string::npos) << "not the game's symbols";
+    for (const char* foreign : {"SoakDriver", "SampleScene", "ZebWidgetsSample"})
+        EXPECT_EQ(listing.find(foreign), std::string::npos) << foreign;
 }
 
 TEST_F(ProgramTest, AScreenshotPastTheLastFrameIsAnError) {
-    Result r = run("--headless --sample --frames 5 --screenshot 2:" + dir + "a.png --screenshot 5:" + dir +
+    Result r = runSample("--headless --frames 5 --screenshot 2:" + dir + "a.png --screenshot 5:" + dir +
                    "b.png --data-dir " + dir + "data");
     EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_NE(r.output.find("--screenshot 5:"), std::string::npos) << r.output;
     EXPECT_FALSE(std::filesystem::exists(dir + "a.png")) << "nothing runs";
+}
+
+// Touches far outside the window (a script can say anything) reach the game held to the window's
+// edges: the board under them sees only places a finger could touch.
+TEST_F(ProgramTest, ScriptedTouchesFarOutsideTheWindowAreHeldToItsEdges) {
+    std::ofstream(dir + "far.txt") << "150 down 3 1e12 100\n151 move 3 1e12 -1e12\n152 up 3 -1e12 1e12\n";
+    Result r = run("--headless --mode race --autoplay --seed 3 --frames 160 --input " + dir + "far.txt --record " + dir +
+                   "rec.txt --data-dir " + dir + "data");
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::ifstream recorded(dir + "rec.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(recorded, line);)
+        if (line.find(" 3 ") != std::string::npos && line[0] != '#') lines.push_back(line.substr(line.find(' ') + 1));
+    EXPECT_EQ(lines, (std::vector<std::string>{"down 3 720.000 100.000", "move 3 720.000 0.000", "up 3 0.000 1280.000"}));
+}
+
+// A soak run the host stops before the soak is done (here its frame limit) fails with the soak's
+// verdict on what it saw, or with the word that no game finished.
+TEST_F(ProgramTest, ASoakCutShortFailsWithAVerdict) {
+    struct Case {
+        int frames;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {30, {"soak: FAILED: the run stopped after 30 frames, before any game finished"}},
+        {1000, {"soak: result round 0 mode race games 1 ", "the run stopped after 1000 frames and 2 games",
+                "soak: FAILED: "}},
+    };
+    for (const Case& c : cases) {
+        Result r = e2e::runProgram("tools/blockgrin-soak", "--headless --size 180x320 --seed 1 --minutes 1 --frames " +
+                                                               std::to_string(c.frames) + " --data-dir " + dir + "data");
+        EXPECT_EQ(r.status, 1) << r.output;
+        for (const std::string& said : c.said) EXPECT_NE(r.output.find(said), std::string::npos) << said << " in\n" << r.output;
+    }
 }
 
 // Without its resource list the game names the folder it searched and how to point it at its
@@ -108,16 +178,30 @@ TEST_F(ProgramTest, AMissingResourceListStopsTheGameAndADamagedOneIsNamed) {
     EXPECT_NE(damaged.output.find(dir + "damaged/zebfiles.dat is damaged"), std::string::npos) << damaged.output;
 }
 
-TEST_F(ProgramTest, BadScriptLineIsNamed) {
+// A wrong line, a missing file and a folder are refused with status 2 before anything runs.
+TEST_F(ProgramTest, BadScriptsAreNamedAndRefused) {
     std::ofstream(dir + "bad.txt") << "1 down 0 10 10\n2 jump 0 10 10\n";
-    Result r = run("--headless --sample --frames 3 --input " + dir + "bad.txt --data-dir " + dir + "data");
-    EXPECT_EQ(r.status, 2) << r.output;
-    EXPECT_NE(r.output.find("line 2"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("jump"), std::string::npos) << r.output;
+    std::filesystem::create_directories(dir + "folder");
+    struct Case {
+        std::string script;
+        std::vector<std::string> named;
+    };
+    const Case cases[] = {
+        {dir + "bad.txt", {"line 2", "jump"}},
+        {dir + "missing.txt", {"cannot read", "missing.txt"}},
+        {dir + "folder", {"is a folder", dir + "folder"}},
+    };
+    for (const Case& c : cases) {
+        Result r = runSample("--headless --frames 3 --input " + c.script + " --screenshot 2:" + dir + "shot.png --data-dir " +
+                             dir + "data");
+        EXPECT_EQ(r.status, 2) << c.script << ": " << r.output;
+        for (const std::string& named : c.named) EXPECT_NE(r.output.find(named), std::string::npos) << r.output;
+        EXPECT_FALSE(std::filesystem::exists(dir + "shot.png")) << c.script << ": nothing runs";
+    }
 }
 
 TEST_F(ProgramTest, NoDisplayWithoutHeadlessSaysSo) {
-    Result r = run("--sample --frames 1", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");  // env runs the rest
+    Result r = runSample("--frames 1", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");  // env runs the rest
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
 }

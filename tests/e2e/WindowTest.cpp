@@ -108,9 +108,11 @@ protected:
     }
 
     // Runs xdotool with `args` on the virtual screen; its output.
-    std::string xdotool(const std::string& args) const {
+    std::string xdotool(const std::string& args) const { return onScreen("xdotool " + args); }
+    // Runs the X client `command` on the virtual screen; its output.
+    std::string onScreen(const std::string& tool) const {
         std::string output;
-        const std::string command = "DISPLAY=" + display_ + " timeout 20 xdotool " + args + " 2>&1";
+        const std::string command = "DISPLAY=" + display_ + " timeout 20 " + tool + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return "";
         char buffer[256];
@@ -174,6 +176,15 @@ protected:
     std::string display_, window_;
     int shots_ = 0;
 };
+
+// The window manager keeps the window from shrinking below its minimum by the size hints the
+// program puts on its window: they must be on the window the renderer draws in.
+TEST_F(Window, TellsTheWindowManagerItsMinimumSize) {
+    ASSERT_TRUE(haveTool("xprop")) << "xprop is missing: ./run installs it (package x11-utils)";
+    startGame();
+    const std::string hints = onScreen("xprop -id " + window_ + " WM_NORMAL_HINTS");
+    EXPECT_NE(hints.find("program specified minimum size: 360 by 480"), std::string::npos) << hints;
+}
 
 TEST_F(Window, ClickedThroughAGameAndBackThenPlayedByKeys) {
     using e2e::boxOf;

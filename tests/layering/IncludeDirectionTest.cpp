@@ -1,7 +1,8 @@
 // Which way the includes of the four libraries point.
 //
 // Between libraries: engine uses nothing of ours; zeb and kora each use the engine only (not each
-// other); the game uses all three; nothing includes the desktop program (app/).
+// other); the game uses all three; nothing includes the desktop program (app/), which only the
+// developers' tools (tools/) and the samples (samples/) may use.
 //
 // Within the framework and within the game, each folder may include the folders listed before it
 // in kFolderOrder, never those after it; a file of an unlisted folder is reported, so a new folder
@@ -35,7 +36,8 @@ using IncludeMap = std::map<std::string, std::vector<std::string>>;
 
 // Libraries by level; a library may include its own files and those of lower levels. zeb and kora
 // share a level and so may not include each other.
-const std::map<std::string, int> kLibraryLevel = {{"engine", 0}, {"zeb", 1}, {"kora", 1}, {"game", 2}, {"app", 3}};
+const std::map<std::string, int> kLibraryLevel = {{"engine", 0}, {"zeb", 1}, {"kora", 1}, {"game", 2}, {"app", 3},
+                                                   {"tools", 4}, {"samples", 4}};
 
 // A folder of a library: files whose path starts with `prefix`. A prefix ending in '/' is a
 // folder; "zeb/*" stands for the files directly in zeb/; any other prefix is a file stem.
@@ -44,11 +46,11 @@ struct Folder {
 };
 
 // Lowest first. Start-up (zeb/ZebInit) sits on top of every other part of the framework; the
-// widgets sample and the build tools use whatever they need.
+// build tools use whatever they need.
 const std::map<std::string, std::vector<Folder>> kFolderOrder = {
     {"zeb",
      {{"zeb/zebos/"}, {"zeb/platform/"}, {"zeb/*"}, {"zeb/scene/"}, {"zeb/publish/"}, {"zeb/ZebInit."},
-      {"zeb/samples/"}, {"zeb/tools/"}}},
+      {"zeb/tools/"}}},
     {"game", {{"game/records/"}, {"game/common/"}, {"game/tiles/"}, {"game/parkour/"}, {"game/pages/"}, {"game/app/"}}},
 };
 
@@ -174,7 +176,7 @@ IncludeMap readIncludes(const fs::path& root) {
     static const std::regex includeLine(R"(^\s*#\s*include\s*"([^"]+)\")");
     static const std::set<std::string> sourceExtensions = {".h", ".hpp", ".inl", ".c", ".cc", ".cpp"};
     IncludeMap includes;
-    for (const char* library : {"engine", "zeb", "kora", "game"}) {
+    for (const char* library : {"engine", "zeb", "kora", "game", "app", "tools", "samples"}) {
         if (!fs::exists(root / library)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(root / library)) {
             if (!entry.is_regular_file() || !sourceExtensions.count(entry.path().extension().string())) continue;
@@ -239,20 +241,22 @@ TEST(IncludeRules, EachDirectionIsJudgedAsTheLayoutSays) {
         {"kora/hSNode.cpp", "zeb/scene/ZebPlayer.h", true},
         {"zeb/publish/ZebCallback.cpp", "game/app/AppConfig.h", true},
         {"game/app/AppDelegate.cpp", "app/main.h", true},
+        {"tools/soak/SoakDriver.cpp", "game/app/GameOptions.h", false},
+        {"samples/widgets/ZebWidgetsSample.cpp", "zeb/ZebInit.h", false},
+        {"engine/host/DesktopHost.cpp", "samples/engine/SampleScene.h", true},
+        {"app/GameProgram.cpp", "tools/soak/SoakDriver.h", true},
         // Within the framework: zebos, platform, the root files, scene, publish, start-up.
         {"zeb/platform/ZebLog.cpp", "zeb/zebos/ZebOs.h", false},
         {"zeb/ZebScreen.cpp", "zeb/platform/ZebSheet.h", false},
         {"zeb/scene/ZebSprite.cpp", "zeb/ZebScreen.h", false},
         {"zeb/publish/ZebAd.cpp", "zeb/scene/ZebScene.h", false},
         {"zeb/ZebInit.cpp", "zeb/publish/ZebHeartBeat.h", false},
-        {"zeb/samples/ZebWidgetsSample.cpp", "zeb/ZebInit.h", false},
         {"zeb/zebos/desktop/ZebOsDesktop.cpp", "zeb/platform/ZebData.h", true},
         {"zeb/platform/ZebSheet.cpp", "zeb/ZebScreen.h", true},
         {"zeb/ZebScreen.cpp", "zeb/scene/ZebScene.h", true},
         {"zeb/scene/ZebScene.cpp", "zeb/ZebInit.h", true},
         {"zeb/scene/ZebMenu.cpp", "zeb/publish/ZebAd.h", true},
         {"zeb/publish/ZebAd.cpp", "zeb/ZebInit.h", true},
-        {"zeb/ZebInit.cpp", "zeb/samples/ZebWidgetsSample.h", true},
         // The named allowances, and only those.
         {"zeb/zebos/android/ZebJni.cpp", "zeb/platform/ZebText.h", false},
         {"zeb/platform/ZebData.cpp", "zeb/ZebConfig.h", false},

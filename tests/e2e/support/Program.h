@@ -19,10 +19,11 @@
 
 namespace e2e {
 
-/// The program of the same build: tests/test_e2e -> app/blockgrin.
-inline std::string program() {
+/// A program of the same build by its place in the build tree: "app/blockgrin" (the game, from
+/// tests/test_e2e), "samples/blockgrin-sample", "tools/blockgrin-soak".
+inline std::string program(const std::string& place = "app/blockgrin") {
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
-    return (self.parent_path().parent_path() / "app" / "blockgrin").string();
+    return (self.parent_path().parent_path() / place).string();
 }
 
 /// The leak checker's options for the program: the project's list of driver leaks to ignore.
@@ -36,9 +37,10 @@ struct Result {
     std::string output;
 };
 
-/// Runs the program with `args` (and `env` before it), output and errors together.
-inline Result run(const std::string& args, const std::string& env = "") {
-    std::string command = env + " LSAN_OPTIONS='" + leakOptions() + "' '" + program() + "' " + args + " 2>&1";
+/// Runs the program at `place` (see program()) with `args` (and `env` before it), output and
+/// errors together.
+inline Result runProgram(const std::string& place, const std::string& args, const std::string& env = "") {
+    std::string command = env + " LSAN_OPTIONS='" + leakOptions() + "' '" + program(place) + "' " + args + " 2>&1";
     Result result{-1, ""};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return result;
@@ -47,6 +49,13 @@ inline Result run(const std::string& args, const std::string& env = "") {
     int raw = pclose(pipe);
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return result;
+}
+
+/// Runs the game with `args` (and `env` before it).
+inline Result run(const std::string& args, const std::string& env = "") { return runProgram("app/blockgrin", args, env); }
+/// Runs the engine's sample program with `args` (and `env` before it).
+inline Result runSample(const std::string& args, const std::string& env = "") {
+    return runProgram("samples/blockgrin-sample", args, env);
 }
 
 /// A test with a folder of its own (ending in '/'), removed afterwards.

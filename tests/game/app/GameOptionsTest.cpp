@@ -1,33 +1,43 @@
-// The game's own command-line options: taken out of the arguments, checked, and the mode names.
+// The game's own command-line options: read through the program's option table beside the host's,
+// checked, and the mode names.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/host/HostOptions.h"
+#include "engine/host/OptionTable.h"
 #include "game/app/GameOptions.h"
 
 namespace {
 
-struct Args {
-    std::vector<std::string> text;
-    std::vector<char*> argv;
-    int argc = 0;
-    explicit Args(std::vector<std::string> words) : text(std::move(words)) {
-        text.insert(text.begin(), "blockgrin");
-        for (std::string& w : text) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        argc = static_cast<int>(text.size());
-    }
-    std::vector<std::string> kept() const { return {argv.begin(), argv.begin() + argc}; }
-};
-
-TEST(GameOptions, AreTakenOutAndTheRestIsLeftForTheHost) {
-    Args a({"--headless", "--seed", "42", "--mode", "wave", "--autoplay-miss", "30", "--frames", "9", "--record", "t.txt"});
-    GameOptions o;
+// The game's and the host's options in one table, as the program has them.
+struct Parsed {
+    bool ok = false;
+    GameOptions game;
+    engine::HostOptions host;
     std::string error;
-    ASSERT_TRUE(GameOptions::strip(a.argc, a.argv.data(), o, error)) << error;
-    EXPECT_EQ(a.kept(), (std::vector<std::string>{"blockgrin", "--headless", "--frames", "9"}));
+};
+Parsed parse(std::vector<std::string> words) {
+    words.insert(words.begin(), "blockgrin");
+    std::vector<const char*> argv;
+    for (const std::string& w : words) argv.push_back(w.c_str());
+    Parsed p;
+    engine::OptionTable table("blockgrin");
+    engine::HostOptions::declare(table, p.host);
+    GameOptions::declare(table, p.game);
+    p.ok = table.parse(static_cast<int>(argv.size()), argv.data(), p.error);
+    return p;
+}
+
+TEST(GameOptions, AreReadBesideTheHostsOptions) {
+    const Parsed p = parse({"--headless", "--seed", "42", "--mode", "wave", "--autoplay-miss", "30", "--frames", "9",
+                            "--record", "t.txt"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_TRUE(p.host.headless);
+    EXPECT_EQ(p.host.frames, 9);
+    const GameOptions& o = p.game;
     EXPECT_TRUE(o.hasSeed);
     EXPECT_EQ(o.seed, 42u);
     EXPECT_TRUE(o.hasMode);
@@ -48,15 +58,20 @@ TEST(GameOptions, WrongValuesAreRefusedWithAMessage) {
         {{"--autoplay-miss", "0"}, "--autoplay-miss"}, {{"--record", ""}, "--record"}, {{"--mode"}, "needs a value"},
     };
     for (const Case& c : cases) {
-        Args a(c.args);
-        GameOptions o;
-        std::string error;
-        EXPECT_FALSE(GameOptions::strip(a.argc, a.argv.data(), o, error)) << c.args[0];
-        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        const Parsed p = parse(c.args);
+        EXPECT_FALSE(p.ok) << c.args[0];
+        EXPECT_NE(p.error.find(c.message), std::string::npos) << p.error;
     }
 }
 
 TEST(GameOptions, ModeNamesWithOrWithoutThePrefix) {
+    // Every mode's short name leads back to it.
+    for (int mode = gm_race; mode <= gm_ice; ++mode) {
+        game_mode back = gm_demo;
+        ASSERT_TRUE(blockgrin_modeFromName(blockgrin_modeName(game_mode(mode)), back)) << mode;
+        EXPECT_EQ(back, mode);
+    }
+    EXPECT_STREQ(blockgrin_modeName(gm_demo), "");
     game_mode m = gm_demo;
     for (auto [name, mode] : {std::pair{"gm_race", gm_race}, std::pair{"race", gm_race}, std::pair{"gm_ice", gm_ice},
                               std::pair{"colours", gm_colours}, std::pair{"gm_duel", gm_duel},

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/host/OptionTable.h"
 #include "game/app/GameOptions.h"
 #include "zeb/platform/ZebData.h"
 #include "zeb/publish/ZebHeartBeat.h"
@@ -15,27 +16,24 @@ struct Parsed {
     bool ok;
     GameOptions options;
     std::string error;
-    std::vector<std::string> rest;
 };
 
 Parsed parse(std::vector<std::string> args) {
     args.insert(args.begin(), "blockgrin");
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    int argc = static_cast<int>(args.size());
-    Parsed parsed;
-    parsed.ok = GameOptions::strip(argc, argv.data(), parsed.options, parsed.error);
-    for (int i = 1; i < argc; ++i) parsed.rest.push_back(argv[static_cast<std::size_t>(i)]);
+    std::vector<const char*> argv;
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
+    Parsed parsed{};
+    engine::OptionTable table("blockgrin");
+    GameOptions::declare(table, parsed.options);
+    parsed.ok = table.parse(static_cast<int>(argv.size()), argv.data(), parsed.error);
     return parsed;
 }
 
 TEST(NetworkOptions, HeartbeatUrlAndNoNetworkAreTakenAndApplied) {
-    const Parsed parsed = parse({"--headless", "--heartbeat-url", "http://127.0.0.1:8080/hb", "--no-network"});
+    const Parsed parsed = parse({"--heartbeat-url", "http://127.0.0.1:8080/hb", "--no-network"});
     ASSERT_TRUE(parsed.ok) << parsed.error;
     EXPECT_EQ(parsed.options.heartbeatUrl, "http://127.0.0.1:8080/hb");
     EXPECT_TRUE(parsed.options.noNetwork);
-    EXPECT_EQ(parsed.rest, std::vector<std::string>{"--headless"});
 
     GameOptions::current() = parsed.options;
     blockgrin_applyNetworkOptions();

@@ -2,7 +2,7 @@
 // The framework's widget sample: a swipeable page view in a framed window, with buttons on every
 // page, arrow buttons that glide between pages, page indicators, and a status line that says
 // what was tapped. Everything is drawn from colour layers and system-font labels, so it needs no
-// content files. `blockgrin --widgets-sample` shows it.
+// content files. The program `blockgrin-widgets-sample` (`./run --widgets-sample`) shows it.
 
 namespace engine {
 class Scene;

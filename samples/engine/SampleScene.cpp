@@ -1,4 +1,4 @@
-#include "engine/host/SampleScene.h"
+#include "samples/engine/SampleScene.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>

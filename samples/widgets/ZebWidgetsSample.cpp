@@ -1,4 +1,4 @@
-#include "zeb/samples/ZebWidgetsSample.h"
+#include "samples/widgets/ZebWidgetsSample.h"
 
 #include <algorithm>
 #include <string>

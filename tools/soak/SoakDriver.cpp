@@ -1,4 +1,4 @@
-#include "app/SoakDriver.h"
+#include "tools/soak/SoakDriver.h"
 
 #include <unistd.h>
 
@@ -8,11 +8,13 @@
 #include <fstream>
 
 #include "engine/base/Ref.h"
+#include "engine/host/OptionTable.h"
 #include "engine/runtime/EventDispatcher.h"
 #include "engine/runtime/GLView.h"
 #include "engine/runtime/SceneRunner.h"
 #include "engine/scene/Scene.h"
 #include "game/app/GameOptions.h"
+#include "game/common/button_tags.h"
 #include "game/common/Page.h"
 #include "game/parkour/parkour_autoplay.h"
 #include "game/records/PageData.h"
@@ -22,9 +24,6 @@
 
 namespace {
 
-// The modes in the order of the mode page's buttons (button tag = mode + 1), by name.
-constexpr const char* kModeNames[] = {"race", "wave", "timed", "lives", "levels", "duel",
-                                      "reverse", "blackout", "colours", "parkour", "ice"};
 // The modes a round plays: all of them, the duel and parkour included.
 constexpr int kRoundModes[] = {gm_race,    gm_wave,     gm_timed,   gm_lives,   gm_levels, gm_duel,
                                gm_reverse, gm_blackout, gm_colours, gm_parkour, gm_ice};
@@ -35,8 +34,6 @@ constexpr int kMissEvery = 12;
 // Button tags of the pages.
 constexpr int kTitlePlay = 8;
 constexpr int kModeBack = 12;
-constexpr int kResultAgain = 405;
-constexpr int kResultBack = 407;
 
 // Frames (of 1/60 s) the driver gives the program.
 constexpr long kSettleFrames = 90;        // a page that has appeared, before its buttons are pressed
@@ -67,8 +64,8 @@ struct Step {
 constexpr Step kSteps[] = {
     {"PageMain", false, kTitlePlay},
     {"PageMode", false, 0},
-    {"PageMover", true, kResultAgain},
-    {"PageMover", true, kResultBack},
+    {"PageMover", true, kOverAgainTag},
+    {"PageMover", true, kOverBackTag},
     {"PageMode", false, kModeBack},
 };
 constexpr int kStepCount = static_cast<int>(std::size(kSteps));
@@ -114,7 +111,8 @@ void touch(TouchHandler handler, float x, float y) {
 
 }  // namespace
 
-SoakDriver::SoakDriver(double minutes, std::string logPath) : minutes_(minutes) {
+SoakDriver::SoakDriver(const Settings& settings) : minutes_(settings.minutes) {
+    const std::string& logPath = settings.logPath;
     start_ = std::chrono::steady_clock::now();
     engine::SceneRunner& runner = engine::SceneRunner::instance();
     hook_ = runner.addFrameHook([this, &runner] { onFrame(static_cast<long>(runner.getFrameCount())); });
@@ -131,40 +129,21 @@ SoakDriver::~SoakDriver() {
     if (log_) std::fclose(log_);
 }
 
-const char* SoakDriver::usage() {
-    return "Soak run:\n"
-           "  --soak MINUTES      drive the game through every mode for MINUTES (with --headless\n"
-           "                      --autoplay), checking memory and live objects; the exit status\n"
-           "                      says whether they held\n"
-           "  --soak-log FILE     one line per sample of the soak\n";
-}
-
-bool SoakDriver::strip(int& argc, char** argv, double& minutes, std::string& logPath, std::string& error) {
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--soak" || arg == "--soak-log") {
-            if (i + 1 >= argc) {
-                error = arg + " wants a value";
-                return false;
-            }
-            const char* value = argv[++i];
-            if (arg == "--soak-log") {
-                logPath = value;
-                continue;
-            }
-            char* end = nullptr;
-            minutes = std::strtod(value, &end);
-            if (*end != '\0' || !(minutes > 0 && minutes <= 24 * 60)) {
-                error = std::string("--soak wants minutes above 0, up to a day, not \"") + value + "\"";
-                return false;
-            }
-            continue;
-        }
-        argv[kept++] = argv[i];
-    }
-    argc = kept;
-    return true;
+void SoakDriver::declare(engine::OptionTable& table, Settings& out) {
+    table.addGroup("soak", "Soak run");
+    table.addOption("soak", "--minutes", "M",
+                    "drive the game through every mode for M minutes (default 60; best with --headless), checking "
+                    "memory and live objects; the exit status says whether they held",
+                    [&out](const char* value, std::string& error) {
+                        char* end = nullptr;
+                        out.minutes = std::strtod(value, &end);
+                        if (end == value || *end != '\0' || !(out.minutes > 0 && out.minutes <= 24 * 60)) {
+                            error = std::string("--minutes wants minutes above 0, up to a day, not \"") + value + "\"";
+                            return false;
+                        }
+                        return true;
+                    });
+    table.addText("soak", "--log", "FILE", "one line per sample of the soak", out.logPath, "a file");
 }
 
 void SoakDriver::fail(const std::string& why) {
@@ -183,7 +162,7 @@ void SoakDriver::sample(bool atTitle) {
     samples_.push_back(s);
     char line[200];
     std::snprintf(line, sizeof line, "%s round %d %s %s games %ld rss_kb %lld live %lld pooled %lld",
-                  atTitle ? "title " : "result", s.round, atTitle ? "next" : "mode", kModeNames[kRoundModes[s.mode]], s.game,
+                  atTitle ? "title " : "result", s.round, atTitle ? "next" : "mode", blockgrin_modeName(game_mode(kRoundModes[s.mode])), s.game,
                   static_cast<long long>(s.rssKb), static_cast<long long>(s.live), static_cast<long long>(s.pooled));
     std::printf("soak: %s\n", line);
     std::fflush(stdout);
@@ -196,8 +175,31 @@ void SoakDriver::sample(bool atTitle) {
 void SoakDriver::finish() {
     if (done_) return;
     done_ = true;
-    engine::SceneRunner::instance().end();
-    if (failed_) return;
+    if (!hostStopped_) engine::SceneRunner::instance().end();
+    if (!failed_) judge();
+}
+
+int SoakDriver::conclude(int hostStatus) {
+    hostStopped_ = true;
+    if (!done_) {
+        // The host stopped first: its frame limit, or the window closed.
+        const std::string stopped = "the run stopped after " + std::to_string(lastFrame_) + " frames";
+        if (games_ == 0) {
+            fail(stopped + ", before any game finished");
+        } else {
+            char minutes[32];
+            std::snprintf(minutes, sizeof minutes, "%g", minutes_);
+            std::printf("soak: %s and %ld games, before its %s minutes were up; the verdict on what it saw:\n", stopped.c_str(),
+                        games_, minutes);
+            finish();
+            if (!failed_) fail(stopped + ", before the soak's time was up");
+        }
+    }
+    if (hostStatus != 0) return hostStatus;
+    return failed_ ? 1 : 0;
+}
+
+void SoakDriver::judge() {
 
     // The warm-up is the first round. It ends at the title page that follows it; the live objects
     // of the title page up to there, and the resident memory up to there, give the levels that
@@ -236,7 +238,7 @@ void SoakDriver::finish() {
         const Sample& s = samples_[i];
         if (s.atTitle && s.live > warmLive + kLiveSlack) {
             fail("live objects at the title page did not come back to " + std::to_string(warmLive) + " after " +
-                 kModeNames[kRoundModes[(s.mode + kModes - 1) % kModes]] + " in round " + std::to_string(s.round) +
+                 blockgrin_modeName(game_mode(kRoundModes[(s.mode + kModes - 1) % kModes])) + " in round " + std::to_string(s.round) +
                  ": " + std::to_string(s.live));
             return;
         }
@@ -288,6 +290,7 @@ void SoakDriver::playOnlyIn(bool game) {
 }
 
 void SoakDriver::onFrame(long frame) {
+    lastFrame_ = frame;
     if (done_) return;
     if (upAt_ >= 0 && frame >= upAt_) {
         touch(&engine::EventDispatcher::handleTouchesEnd, upX_, upY_);
@@ -306,7 +309,7 @@ void SoakDriver::advance(long frame) {
 
     if (step.waitsForResult && since_ >= 0 && resultSince_ < 0 && page && page != pressedOn_ &&
         std::strcmp(page->getSceneName(), step.scene) != 0) {
-        fail(std::string("mode ") + kModeNames[mode] + ": the game page was left for " + page->getSceneName() +
+        fail(std::string("mode ") + blockgrin_modeName(game_mode(mode)) + ": the game page was left for " + page->getSceneName() +
              " before the game had a result");
         return;
     }
@@ -331,7 +334,7 @@ void SoakDriver::advance(long frame) {
         if (resultSince_ < 0) {
             if (findButton(page, tag)) resultSince_ = frame;
             else if (frame - since_ >= kGameLimit) {
-                fail(std::string("mode ") + kModeNames[mode] + ": no result after 20 minutes of play");
+                fail(std::string("mode ") + blockgrin_modeName(game_mode(mode)) + ": no result after 20 minutes of play");
                 return;
             }
             return;

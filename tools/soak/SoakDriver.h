@@ -17,7 +17,8 @@
 // The first round is the warm-up (caches fill, pools grow to what the modes need). The run fails
 // when, after it, the live objects at the title page pass their warm-up level, or the resident
 // memory passes its warm-up peak by more than a small bound; also when a page does not answer a
-// press, a game page is left before its result, or a game does not end.
+// press, a game page is left before its result, or a game does not end; and when the run stops
+// before the soak's time is up (a --frames limit, the window closed), whatever it saw until then.
 
 #include <chrono>
 #include <cstdint>
@@ -26,27 +27,31 @@
 #include <vector>
 
 namespace engine {
+class OptionTable;
 class Scene;
 }  // namespace engine
 
 class SoakDriver {
 public:
-    /// How long to run (wall-clock minutes; the run ends at the first title page after that) and
-    /// where to write one line per sample (empty: standard output only). Watches every frame of
-    /// the scene runner from now on (a frame hook) and ends the runner when done.
-    SoakDriver(double minutes, std::string logPath);
+    struct Settings {
+        double minutes = 60;  ///< wall-clock minutes; the run ends at the first title page after that
+        std::string logPath;  ///< one line per sample (empty: standard output only)
+    };
+    /// The group "soak" of `table`: "--minutes M" and "--log FILE", read into `out` (which must
+    /// outlive the table).
+    static void declare(engine::OptionTable& table, Settings& out);
+
+    /// Watches every frame of the scene runner from now on (a frame hook) and ends the runner
+    /// when done.
+    explicit SoakDriver(const Settings& settings);
     ~SoakDriver();
     SoakDriver(const SoakDriver&) = delete;
     SoakDriver& operator=(const SoakDriver&) = delete;
 
-    /// 0 when the run held its bounds, 1 when it failed (after the runner has ended).
-    int status() const { return failed_ ? 1 : 0; }
-
-    /// The lines that --help prints for the soak's options.
-    static const char* usage();
-    /// The options the program strips for the soak: "--soak MINUTES" and "--soak-log FILE".
-    /// False with a message in `error` for a wrong value; `minutes` stays 0 without --soak.
-    static bool strip(int& argc, char** argv, double& minutes, std::string& logPath, std::string& error);
+    /// Once the host has stopped running (its exit status `hostStatus`): the program's exit
+    /// status, 0 when the soak ran its time and held its bounds. A run that stopped before the
+    /// soak was done fails, with the verdict on what it saw or the word that no game finished.
+    int conclude(int hostStatus);
 
 private:
     // One frame: looks at the running page and presses the next button.
@@ -62,7 +67,10 @@ private:
         std::int64_t pooled;  // tile sprites the pools have made
     };
     void fail(const std::string& why);
+    // Ends the runner (while it still runs) and judges the samples.
     void finish();
+    // The verdict on the samples so far: the summary line, then a failure when a bound broke.
+    void judge();
     void sample(bool atTitle);
     // Presses the visible button with `tag` on the running page; false when there is none.
     bool press(int tag);
@@ -77,6 +85,8 @@ private:
     std::chrono::steady_clock::time_point start_;
     std::vector<Sample> samples_;
     bool failed_ = false, done_ = false;
+    bool hostStopped_ = false;  // the host's frame loop is over: nothing to end
+    long lastFrame_ = 0;
 
     // Where the plan stands: the round, the mode of this round, the step of its visit.
     int round_ = 0, modeIndex_ = 0, step_ = 0;
