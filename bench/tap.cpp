@@ -34,22 +34,17 @@
 #include <vector>
 
 #include "engine/audio/AudioEngine.h"
-#include "engine/io/SettingsStore.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/EventDispatcher.h"
-#include "engine/runtime/HeadlessRunner.h"
 #include "engine/runtime/SceneRunner.h"
 #include "engine/scene/Scene.h"
 #include "game/app/GameOptions.h"
 #include "game/tiles/autoplay.h"
 #include "game/tiles/moverbase.h"
 #include "kora/hRand.h"
-#include "kora/hSNode.h"
-#include "kora/hTimer.h"
+#include "support/GameWorld.h"
 #include "support/GpuSync.h"
 #include "support/TopSpeed.h"
-#include "support/Resources.h"
-#include "zeb/ZebInit.h"
 
 namespace {
 
@@ -65,22 +60,8 @@ double ticksToMs(std::uint64_t ticks) {
     return 1000.0 * static_cast<double>(ticks) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
-struct World {
-    std::unique_ptr<HeadlessRunner> runner;
-    std::unique_ptr<Renderer> renderer;
-
-    World() {
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-        bench::findResources();
-        char dir[] = "/tmp/blockgrin-bench-tap-XXXXXX";
-        if (::mkdtemp(dir)) SettingsStore::instance().open(std::string(dir) + "/settings.store");
-        runner = std::make_unique<HeadlessRunner>(Size(720, 1280));
-        renderer = Renderer::createOffscreen(720, 1280);
-        renderer->attachToSceneRunner();
-        zeb_init();
-        __kora__::hTimer::getInstance();
-        __kora__::hSNode::getInstance();
+struct World : bench::GameWorld {
+    World() : GameWorld("tap") {
         AudioEngine& audio = AudioEngine::instance();
         audio.recorder().setCapacity(64);
         audio.setEffectStartTiming(true);
@@ -218,9 +199,14 @@ void BM_AutoplayedGame(benchmark::State& state) {
     const double seconds = 60.0 * (minutes && *minutes ? std::atof(minutes) : 10.0);
     Figures figures;
     for (auto _ : state) {
-        const std::uint64_t start = SDL_GetPerformanceCounter();
+        // The clock starts with the first counted frame, after the warm-up.
+        std::uint64_t start = 0;
         const auto length = static_cast<std::uint64_t>(seconds * static_cast<double>(SDL_GetPerformanceFrequency()));
-        playWave(true, figures, [&](const Figures&) { return SDL_GetPerformanceCounter() - start >= length; });
+        playWave(true, figures, [&](const Figures&) {
+            const std::uint64_t now = SDL_GetPerformanceCounter();
+            if (start == 0) start = now;
+            return now - start >= length;
+        });
     }
     report(state, figures);
     state.counters["minutes"] = seconds / 60.0;
