@@ -20,8 +20,11 @@ public:
     engine::OptionTable& options() { return table_; }
     const engine::HostOptions& host() const { return host_; }
 
+    /// The program's version ("0.1"), from the build.
+    static const char* version();
+
     /// Reads argv through the table. Returns -1 to go on; else the exit status: 0 after --help
-    /// (the usage on standard output), 2 after a wrong option (the message and the usage on
+    /// (the usage on standard output) or --version ("NAME VERSION" on standard output), 2 after a wrong option (the message and the usage on
     /// standard error). The game's options become GameOptions::current().
     int readCommandLine(int argc, char** argv);
 
@@ -32,5 +35,6 @@ public:
 private:
     engine::HostOptions host_;
     GameOptions game_;
+    bool version_ = false;
     engine::OptionTable table_;
 };

@@ -24,6 +24,7 @@ install(FILES ${PROJECT_BINARY_DIR}/packaging/${BLOCKGRIN_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/${BLOCKGRIN_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${BLOCKGRIN_MANPAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 # The Debian package: run-time libraries from what the program links (dpkg-shlibdeps), plus what
 # it opens at run time without linking: the fonts of its labels and a GL driver for SDL.

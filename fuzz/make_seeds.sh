@@ -41,3 +41,31 @@ faces() { for f in "$@"; do printf "\\x$(printf %02x "$f")\\x00\\x00\\x00"; done
 # Too short, and no base64 at all.
 { printf '\1\1\1'; zeros 97; } | base64 -w0 > "$out/short.txt"
 printf 'not a record at all: %%%%' > "$out/text.txt"
+
+# Settings stores as the game writes them (fuzz/corpus/settings_store_salvage): the records above
+# under "data", the sound switches, the rate prompt's answer, a heartbeat record. The checksums
+# are left zero: the target sets them before it parses.
+out=$(dirname "$0")/corpus/settings_store_salvage
+mkdir -p "$out"
+u32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))\\x$(printf %02x $((($1 >> 16) & 255)))\\x$(printf %02x $((($1 >> 24) & 255)))"; }
+# store KEY VALUE-FILE ...: the keys in ascending byte order, each value read from its file.
+store() {
+    printf 'blockgrin-settings 2\n'
+    u32 $(($# / 2))
+    while [ $# -gt 0 ]; do
+        u32 ${#1}; u32 "$(wc -c < "$2")"; u32 0
+        printf '%s' "$1"; cat "$2"; u32 0
+        shift 2
+    done
+    u32 0
+}
+values=$(mktemp -d)
+trap 'rm -rf "$values"' EXIT
+printf true > "$values/true"
+printf false > "$values/false"
+{ printf '\3\0\0\0'; zeros 40; } | base64 -w0 > "$values/heartbeat"
+dir=$(dirname "$0")/corpus/page_data
+store 1.0NeverRate "$values/true" data "$dir/played.txt" > "$out/played"
+store data "$dir/fresh.txt" > "$out/fresh"
+store 1.0NeverRate "$values/false" _manager_data_ "$values/heartbeat" data "$dir/damaged.txt" > "$out/with_heartbeat"
+store > "$out/empty"

@@ -48,9 +48,9 @@ void checkEngineBuild() {
     std::exit(0);
 }
 
-// Records the sheet of every packed picture (the visit never stops early). Without the resource
-// list nothing can be found: the program says where it looked and how to point it at its
-// resources, and stops.
+// Records the sheet of every packed picture (the visit never stops early). Without a readable
+// resource list nothing can be found: the program says where it looked, what is wrong with the
+// list and how to point it at its resources, and stops.
 void indexResources() {
     if (!zeb_fileHasResourceList()) {
         const std::string folder = zeb_gbkToUtf8(zeb_fileGetResourceDir());
@@ -64,6 +64,15 @@ void indexResources() {
                        "%s). Install the game, or point the program at its resources with "
                        "BLOCKGRIN_RESOURCE_DIR=<folder holding zebfiles.dat>; a build writes them to build/res.",
                        folder.empty() ? "(none)" : folder.c_str(), searched.c_str());
+        std::exit(1);
+    }
+    const std::string problem = zeb_fileResourceListProblem();
+    if (!problem.empty()) {
+        const std::string path = zeb_gbkToUtf8(zeb_fileGetResourcePath("zebfiles.dat"));
+        zeb_msgBoxUTF8("Damaged resources",
+                       "The resource list %s %s, so no resource can be found. Rebuild the resources (a build writes "
+                       "them to build/res) or point BLOCKGRIN_RESOURCE_DIR at a whole resource folder.",
+                       path.c_str(), problem.c_str());
         std::exit(1);
     }
     zeb_fileEnumResource(zeb_gateIndexResource);

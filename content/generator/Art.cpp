@@ -175,14 +175,22 @@ Canvas button(const Piece& p) {
     return c;
 }
 
+// Where an icon button's symbol sits: a box of this share of the button's height, centred at this
+// share of its height from the top (a captioned button keeps its lower part for the caption).
+struct IconPlace {
+    float size, y;
+};
+IconPlace iconPlace(float height, bool captioned) {
+    return captioned ? IconPlace{height * 0.45f, height * 0.40f} : IconPlace{height * 0.55f, height / 2.f - 2};
+}
+
 Canvas iconButton(const Piece& p) {
     Canvas c(p.width, p.height);
     Rgba color = Rgba::hex(p.attr("color", "#212121"));
     buttonBody(c, 2, 2, p.width - 4.f, p.height - 6.f, color, 26);
     std::string text = p.attr("text");
-    float iconSize = p.height * (text.empty() ? 0.55f : 0.45f);
-    float iconY = text.empty() ? p.height / 2.f - 2 : p.height * 0.40f;
-    drawIcon(c, p.attr("icon"), p.width / 2.f, iconY, iconSize, kWhite);
+    const IconPlace icon = iconPlace(p.height, !text.empty());
+    drawIcon(c, p.attr("icon"), p.width / 2.f, icon.y, icon.size, kWhite);
     if (!text.empty()) caption(c, text, p.width / 2.f, p.height * 0.78f, p.width - 20.f, 24, kWhite);
     return c;
 }
@@ -198,7 +206,18 @@ Canvas banner(const Piece& p) {
                            shape::roundRect(p.width / 2.f, h / 2 + 2, p.width / 2.f - 10, h / 2 - 4, h / 2 - 4)),
            kWhite.withAlpha(0.7f));
     int size = std::atoi(p.attr("size", "56").c_str());
-    caption(c, p.attr("text"), p.width / 2.f, h / 2 + 2, p.width - h - 20, size, kWhite);
+    const float inset = h / 2 + 10;  // the round ends hold no text
+    const std::string freeRight = p.attr("freeright");
+    if (freeRight.empty()) {
+        caption(c, p.attr("text"), p.width / 2.f, h / 2 + 2, p.width - 2 * inset, size, kWhite);
+        return c;
+    }
+    // A piece lies on the right end at times (the new-record badge): the text keeps to the part it
+    // leaves free, and the symbol sits where the piece always covers it.
+    const float textRight = std::min(std::strtof(freeRight.c_str(), nullptr) - 10, p.width - inset);
+    caption(c, p.attr("text"), (inset + textRight) / 2, h / 2 + 2, textRight - inset, size, kWhite);
+    const std::string icon = p.attr("icon");
+    if (!icon.empty()) drawIcon(c, icon, std::strtof(p.attr("coveredx").c_str(), nullptr), h / 2 + 2, h * 0.5f, kWhite);
     return c;
 }
 
@@ -210,6 +229,9 @@ constexpr float kHelpLinePitch = 36;
 constexpr float kHelpParagraphGap = 12;
 constexpr float kHelpHead = 76;
 constexpr float kHelpMargin = 20;
+// The keys line at the foot of a card: a rule above it, a smaller size.
+constexpr int kHelpKeysSize = 24;
+constexpr float kHelpKeysHeight = 36;
 
 Canvas helpText(const Piece& p) {
     Canvas c(p.width, p.height);
@@ -230,7 +252,8 @@ Canvas helpText(const Piece& p) {
             y += kHelpLinePitch;
         }
     }
-    const float bottom = p.height - 12.f;
+    const std::string keys = p.attr("keys");
+    const float bottom = p.height - 12.f - (keys.empty() ? 0 : kHelpKeysHeight);
     int widest = 0;
     for (const auto& line : lines) {
         int w = 0, h = 0;
@@ -257,6 +280,24 @@ Canvas helpText(const Piece& p) {
     drawIcon(c, p.attr("icon", "play"), 44, kHelpHead / 2, 42, kWhite);
     caption(c, p.attr("title"), p.width / 2.f, kHelpHead / 2, p.width - 180.f, 46, kWhite);
     for (const auto& [line, top] : lines) c.text(line, kHelpMargin, top, body);
+    if (!keys.empty()) {
+        // The mode's keys on the last line, under a rule, in the mode's colour.
+        const float rule = p.height - 8.f - kHelpKeysHeight;
+        c.fill(shape::roundRect(p.width / 2.f, rule, p.width / 2.f - kHelpMargin, 1, 0), color.withAlpha(0.6f));
+        TextStyle small;
+        small.size = kHelpKeysSize;
+        small.bold = true;
+        small.color = color.lighter(0.45f);
+        const std::string line = "Keys: " + keys;
+        int w = 0, h = 0;
+        Canvas::measure(line, small, w, h);
+        if (w > textWidth) {
+            std::fprintf(stderr, "content: %s (line %d): the keys line is %d units wide (at most %.0f)\n", p.name.c_str(),
+                         p.line, w, textWidth);
+            return Canvas(p.width, p.height);
+        }
+        c.text(line, p.width / 2.f, rule + (kHelpKeysHeight - h) / 2 + 2, small);
+    }
     return c;
 }
 
@@ -448,6 +489,15 @@ void drawIcon(Canvas& c, const std::string& icon, float cx, float cy, float s, R
         c.fill(shape::subtract(shape::roundRect(cx + h * 0.05f, cy - h * 0.4f, h * 0.6f, h * 0.4f, 0),
                                shape::roundRect(cx + h * 0.05f, cy - h * 0.4f, h * 0.6f - t * 0.6f, h * 0.4f - t * 0.6f, 0)),
                color);
+    } else if (icon == "trophy") {
+        // A cup on a stem and a foot, with a handle on either side.
+        c.fill(shape::polygon({cx - h * 0.6f, cy - h * 0.75f, cx + h * 0.6f, cy - h * 0.75f, cx + h * 0.42f, cy - h * 0.05f,
+                               cx + h * 0.12f, cy + h * 0.15f, cx - h * 0.12f, cy + h * 0.15f, cx - h * 0.42f, cy - h * 0.05f}),
+               color);
+        c.fill(arc(cx - h * 0.6f, cy - h * 0.45f, h * 0.25f, t, kPi * 0.5f, kPi * 1.5f), color);
+        c.fill(arc(cx + h * 0.6f, cy - h * 0.45f, h * 0.25f, t, -kPi * 0.5f, kPi * 0.5f), color);
+        c.fill(shape::roundRect(cx, cy + h * 0.38f, h * 0.1f, h * 0.25f, 1), color);
+        c.fill(shape::roundRect(cx, cy + h * 0.72f, h * 0.45f, h * 0.12f, 2), color);
     } else if (!icon.empty()) {
         std::fprintf(stderr, "content: unknown icon '%s'\n", icon.c_str());
         c.fill(shape::circle(cx, cy, h), Rgba::hex("#FF00FF"));
@@ -637,10 +687,15 @@ Canvas speedSign() {
     return c;
 }
 
-Canvas soundOff() {
-    Canvas c(150, 150);
-    c.fill(shape::segment(30, 120, 120, 30, 13), kWhite);
-    c.fill(shape::segment(30, 120, 120, 30, 8), Rgba::hex("#E53935"));
+// The sound-off mark, laid over the captioned sound button of this size: a slash across its
+// symbol only, clear of the caption below it.
+Canvas soundOff(int width, int height) {
+    Canvas c(width, height);
+    const IconPlace icon = iconPlace(float(height), true);
+    const float cx = width / 2.f, reach = icon.size * 0.42f;
+    const float x0 = cx - reach, y0 = icon.y + reach, x1 = cx + reach, y1 = icon.y - reach;
+    c.fill(shape::segment(x0, y0, x1, y1, 10), kWhite);
+    c.fill(shape::segment(x0, y0, x1, y1, 6), Rgba::hex("#E53935"));
     return c;
 }
 
@@ -657,11 +712,13 @@ int sharedCaptionSize(const std::vector<const Piece*>& buttons) {
     return shared;
 }
 
-bool writePictures(Tree& tree) {
+bool writePictures(Tree& tree, const Layout& layout) {
     Rgba grey = Rgba::bytes(196, 196, 196);
     tree.writePicture("p1-01.png", Canvas(768, 1280, Rgba::bytes(240, 240, 240)));
     tree.writePicture("p9-01.png", Canvas(768, 1280, Rgba::bytes(30, 30, 36)));
-    tree.writePicture("p1-11.png", soundOff());
+    // The sound-off mark covers the sound button (p1-10.png1) and is made at its size.
+    const Piece* sound = layout.find("p1-10.png1");
+    tree.writePicture("p1-11.png", sound ? soundOff(sound->width, sound->height) : soundOff(150, 150));
 
     tree.writePicture("p3-02.png", tile(kWhite, grey, 1.5f));
     tree.writePicture("p3-03.png", tile(kInk, Rgba::bytes(70, 70, 70), 1.5f));

@@ -19,8 +19,9 @@ Canvas drawPiece(const Piece& piece);
 /// asks for, at which every one's caption fits between its icon and its rim.
 int sharedCaptionSize(const std::vector<const Piece*>& buttons);
 
-/// Writes every standalone picture the game loads into the tree.
-bool writePictures(Tree& tree);
+/// Writes every standalone picture the game loads into the tree (a few are sized to the layout's
+/// pieces they lie on).
+bool writePictures(Tree& tree, const Layout& layout);
 
 /// Draws a small symbol (play, help, sound, share, more, back, retry, modes, star, cross, check,
 /// up, down) centred at (cx, cy) within a box of `size`.

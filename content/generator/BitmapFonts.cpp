@@ -20,7 +20,10 @@ struct Glyph {
     int x = 0, y = 0;
 };
 
-int outlineFor(int lineHeight) { return std::max(1, lineHeight / 24); }
+// The dark rim around every glyph, in pixels of the font's page. The small fonts are shown small
+// (a HUD counter is 20 pixels high on a phone) in any colour over white and black tiles alike, so
+// their rim is twice as thick for their size as the large font's.
+int outlineFor(int lineHeight) { return lineHeight <= 64 ? std::max(2, lineHeight / 12) : std::max(1, lineHeight / 24); }
 
 // The glyph as drawn: outline in black, the letter in white on top, trimmed to its ink.
 bool renderGlyph(TTF_Font* font, int id, int outline, Glyph& g) {

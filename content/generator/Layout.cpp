@@ -1,5 +1,6 @@
 #include "content/generator/Layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -190,6 +191,17 @@ const Piece* Layout::find(const std::string& name) const {
         for (const Piece& p : s.pieces)
             if (p.name == name) return &p;
     return nullptr;
+}
+
+Layout::Cover Layout::coverOf(const Piece& under, const Piece& over) const {
+    // Both centres follow the screen's width; the offset between them grows with it.
+    auto leftEdge = [&](float width) {
+        return (over.fx - under.fx) * width + (under.width - over.width) / 2.f;
+    };
+    const float narrow = leftEdge(narrowestWidth()), wide = leftEdge(widestWidth());
+    const float freeRight = std::clamp(std::min(narrow, wide), 0.f, float(under.width));
+    const float coveredLeft = std::max(narrow, wide), coveredRight = std::min(narrow, wide) + over.width;
+    return {freeRight, (coveredLeft + coveredRight) / 2.f};
 }
 
 }  // namespace content

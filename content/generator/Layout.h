@@ -46,6 +46,19 @@ struct Layout {
     bool parse(const std::string& text, const std::string& source);
     const Piece* find(const std::string& name) const;
 
+    /// The visible widths of the supported shapes, from the tallest (9:21) to the widest (3:4 and
+    /// every shape wider than the design, which all show its whole width).
+    float narrowestWidth() const { return canvasHeight * 9.f / 21.f; }
+    float widestWidth() const { return float(canvasWidth); }
+    /// How `over` (a piece lying on `under`'s right end) covers `under`, in `under`'s own units
+    /// from its left edge, over every supported shape: `freeRight` is where the part it never
+    /// covers ends, `coveredCentre` the middle of what it always covers (where a symbol hides
+    /// under it at every shape). `freeRight` is `under`'s width when `over` lies elsewhere.
+    struct Cover {
+        float freeRight, coveredCentre;
+    };
+    Cover coverOf(const Piece& under, const Piece& over) const;
+
     /// Canvas position (y up, origin bottom-left) of a point at screen fractions.
     float canvasX(float fx) const { return gateX + fx * gateWidth; }
     float canvasY(float fy) const { return gateY + fy * gateHeight; }

@@ -107,6 +107,24 @@ std::map<std::string, int> captionGroupSizes(const Layout& layout) {
     return sizes;
 }
 
+// A piece with "clear=NAME" keeps its text out of what the piece NAME, lying on it, covers at
+// any supported shape: the drawing gets the free part's end ("freeright") and the middle of the
+// part always covered ("coveredx"), both in the piece's units from its left edge.
+bool resolveCover(const Layout& layout, Piece& piece) {
+    const std::string name = piece.attr("clear");
+    if (name.empty()) return true;
+    const Piece* over = layout.find(name);
+    if (!over) {
+        std::fprintf(stderr, "content: %s (line %d): clear=%s names no piece\n", piece.name.c_str(), piece.line,
+                     name.c_str());
+        return false;
+    }
+    const Layout::Cover cover = layout.coverOf(piece, *over);
+    piece.attrs["freeright"] = std::to_string(cover.freeRight);
+    piece.attrs["coveredx"] = std::to_string(cover.coveredCentre);
+    return true;
+}
+
 bool writeSheets(Tree& tree, const Layout& layout, std::vector<PackedFrame>& frames) {
     bool ok = true;
     const std::map<std::string, int> captionSizes = captionGroupSizes(layout);
@@ -117,6 +135,7 @@ bool writeSheets(Tree& tree, const Layout& layout, std::vector<PackedFrame>& fra
             Piece shown = piece;
             if (auto group = captionSizes.find(piece.attr("captions")); group != captionSizes.end())
                 shown.attrs["size"] = std::to_string(group->second);
+            if (!resolveCover(layout, shown)) ok = false;
             Canvas drawn = drawPiece(shown);
             tree.keepPiece(piece.name, drawn);
             int tx = 0, ty = 0, tw = 0, th = 0;

@@ -56,7 +56,7 @@ int run(int argc, char** argv) {
 
     content::Tree tree;
     if (!tree.open(out)) return 1;
-    bool ok = content::writePictures(tree);
+    bool ok = content::writePictures(tree, layout);
     std::vector<content::PackedFrame> frames;
     ok = content::writeSheets(tree, layout, frames) && ok;
     for (int size : {32, 64, 128}) ok = content::writeBitmapFont(tree, size) && ok;

@@ -41,6 +41,9 @@ bool AudioEngine::openDevice() {
         }
         initedSubsystem_ = true;
     }
+    // A WAVE file cut short is refused with a reason, so that loading it reports the file,
+    // rather than playing the part that is there without a word.
+    SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
     Mix_Init(MIX_INIT_MP3);  // WAV needs no decoder; MP3 is wanted for music
     // The buffer is asked for, not imposed: a device that wants another size gets it (rather
     // than SDL queueing behind it, which would add its own delay), and the callback then shows
@@ -220,10 +223,9 @@ Mix_Chunk* AudioEngine::loadChunk(const std::string& fullPath) {
     auto found = chunks_.find(fullPath);
     if (found != chunks_.end()) return found->second;
     Mix_Chunk* chunk = Mix_LoadWAV(fullPath.c_str());
-    if (!chunk) {
-        logLine("audio: cannot load effect '%s': %s", fullPath.c_str(), Mix_GetError());
-        return nullptr;
-    }
+    if (!chunk) logLine("audio: cannot load effect '%s': %s", fullPath.c_str(), Mix_GetError());
+    // A file that does not load is kept as one too (until unloadEffect), so it is reported once
+    // rather than at every play.
     chunks_.emplace(fullPath, chunk);
     return chunk;
 }

@@ -135,7 +135,8 @@ private:
     std::string musicPath_;
     bool musicStarted_ = false;
 
-    // Effects by full path; pitched copies by full path and pitch in thousandths.
+    // Effects by full path (null for a file that did not load); pitched copies by full path and
+    // pitch in thousandths.
     std::map<std::string, Mix_Chunk*> chunks_;
     std::map<std::pair<std::string, int>, Mix_Chunk*> pitched_;
     std::vector<unsigned> channelIds_;  // id of the effect last started on each channel

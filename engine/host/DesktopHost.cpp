@@ -227,9 +227,10 @@ int DesktopHost::Session::prepare() {
     if (!options_.dataDir.empty()) FileUtils::instance().setWritablePath(options_.dataDir);
     std::string dataProblem;
     if (!FileUtils::instance().checkWritablePath(dataProblem)) {
-        report("the data folder \"" + FileUtils::instance().getWritablePath() + "\" " + dataProblem +
-               "; the game runs on without saving records or settings");
         SettingsStore::instance().setSavingEnabled(false);
+        // Logged now, shown in the window once the framework first reads the saved data.
+        SettingsStore::instance().addNotice("The data folder \"" + FileUtils::instance().getWritablePath() + "\" " +
+                                            dataProblem + ". The game runs on without saving records or settings.");
     }
     if (!options_.audioLog.empty() && !AudioEngine::instance().recorder().setLogFile(options_.audioLog)) {
         report("the audio log \"" + options_.audioLog + "\" cannot be written");

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -106,9 +108,14 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     return {};
 }
 
-bool FileUtils::readFile(const std::string& path, ByteBuffer& out) {
+namespace {
+
+// Reads a whole regular file opened with `flags` (besides O_RDONLY); see readFile.
+bool readWholeFile(const std::string& path, int flags, std::size_t maxSize, ByteBuffer& out) {
     out.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO in a file's place cannot stall the open; a regular file reads
+    // the same either way.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags);
     if (fd < 0) return false;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -119,6 +126,11 @@ bool FileUtils::readFile(const std::string& path, ByteBuffer& out) {
         errno = error;
         return false;
     }
+    if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > maxSize) {
+        ::close(fd);
+        errno = EFBIG;
+        return false;
+    }
     out.reserve(static_cast<std::size_t>(info.st_size));
     std::uint8_t chunk[65536];
     bool ok = true;
@@ -126,6 +138,12 @@ bool FileUtils::readFile(const std::string& path, ByteBuffer& out) {
         ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got > 0) {
             out.append(chunk, static_cast<std::size_t>(got));
+            // A file that grows while it is read is held to the same limit.
+            if (out.size() > maxSize) {
+                ok = false;
+                errno = EFBIG;
+                break;
+            }
         } else if (got == 0) {
             break;
         } else if (errno != EINTR) {
@@ -138,6 +156,95 @@ bool FileUtils::readFile(const std::string& path, ByteBuffer& out) {
     errno = error;  // the reason the read failed, for the caller
     if (!ok) out.clear();
     return ok;
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t put = ::write(fd, data, size);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += put;
+        size -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+std::string folderOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+}  // namespace
+
+bool FileUtils::readFile(const std::string& path, ByteBuffer& out) {
+    return readWholeFile(path, 0, static_cast<std::size_t>(-1), out);
+}
+
+bool FileUtils::readOwnFile(const std::string& path, std::size_t maxSize, ByteBuffer& out) {
+    return readWholeFile(path, O_NOFOLLOW, maxSize, out);
+}
+
+std::string FileUtils::uniqueSiblingName(const std::string& path, const char* tag) {
+    static unsigned counter = 0;
+    return path + tag + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+}
+
+bool FileUtils::writeNewFile(const std::string& path, const std::string& bytes, mode_t mode, std::string& problem) {
+    // O_EXCL fails on any existing entry and O_NOFOLLOW on a link, so the bytes go into a file
+    // this call made and nowhere else.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+        problem = std::string("create failed: ") + std::strerror(errno);
+        return false;
+    }
+    const char* step = nullptr;
+    if (!writeAll(fd, bytes.data(), bytes.size())) {
+        step = "write";
+    } else if (::fsync(fd) != 0) {
+        step = "sync";
+    }
+    if (::close(fd) != 0 && !step) step = "close";
+    if (!step) return true;
+    const int error = errno;
+    ::unlink(path.c_str());
+    problem = std::string(step) + " failed: " + std::strerror(error);
+    errno = error;
+    return false;
+}
+
+bool FileUtils::writeFileAtomically(const std::string& path, const std::string& bytes, mode_t mode,
+                                    std::string& problem) {
+    const std::string folder = folderOf(path);
+    // A new name that nobody else can have planted (an existing one is skipped).
+    bool written = false;
+    for (int attempt = 0; attempt < 100 && !written; ++attempt) {
+        const std::string temporary = uniqueSiblingName(path, ".tmp-");
+        written = writeNewFile(temporary, bytes, mode, problem);
+        if (!written && errno == ENOENT && createDirectories(folder)) continue;
+        if (!written && errno != EEXIST) return false;
+        if (!written) continue;
+        // rename replaces the entry itself: a link in the file's place is replaced, its target
+        // is never written.
+        if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+            const int error = errno;
+            ::unlink(temporary.c_str());
+            problem = std::string("rename failed: ") + std::strerror(error);
+            errno = error;
+            return false;
+        }
+    }
+    if (!written) return false;
+    // The rename is durable only once the folder entry is on disk too.
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
 }
 
 ByteBuffer FileUtils::getDataFromFile(const std::string& name) const {
@@ -191,7 +298,7 @@ bool FileUtils::checkWritablePath(std::string& problem) {
         return false;
     }
     const std::string probe = writablePath_ + ".write-test-" + std::to_string(::getpid());
-    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         problem = std::string("cannot be written (") + std::strerror(errno) + ")";
         return false;

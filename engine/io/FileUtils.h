@@ -5,6 +5,9 @@
 // Resource names are outside input (they come from data files and the resource list), so a
 // relative name that climbs out of its root with ".." is refused with one log line.
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +63,20 @@ public:
     /// Reads a whole file at an exact path (no search). False when it cannot be opened or read,
     /// with errno saying why (EISDIR for a folder, EINVAL for any other non-file).
     static bool readFile(const std::string& path, ByteBuffer& out);
+    /// As readFile, for a file of the program's own (saved state): a link in its place is not
+    /// followed (errno ELOOP) and a file above `maxSize` bytes is not read (errno EFBIG).
+    static bool readOwnFile(const std::string& path, std::size_t maxSize, ByteBuffer& out);
+    /// Replaces the file at `path` with `bytes` so that a crash leaves the old file or the new
+    /// one: a new temporary file beside it (created exclusively, never through a link), fsync,
+    /// rename over the path (a link there is replaced, not followed), fsync of the folder. The
+    /// folder is created when missing. False with the failed step and its reason in `problem`.
+    static bool writeFileAtomically(const std::string& path, const std::string& bytes, mode_t mode,
+                                    std::string& problem);
+    /// Creates a new file at `path` with `bytes` and fsyncs it; fails (errno EEXIST) on any
+    /// existing entry, a link included. False with the failed step and its reason in `problem`.
+    static bool writeNewFile(const std::string& path, const std::string& bytes, mode_t mode, std::string& problem);
+    /// A name beside `path` that no earlier call of this process gave: path + tag + pid + counter.
+    static std::string uniqueSiblingName(const std::string& path, const char* tag);
     /// Creates a folder and its missing parents. True when it exists afterwards.
     static bool createDirectories(const std::string& path);
 

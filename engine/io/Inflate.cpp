@@ -10,16 +10,19 @@
 
 namespace engine {
 
-bool inflateMemory(const std::uint8_t* data, std::size_t size, ByteBuffer& out, std::size_t maxOutput) {
+bool inflateMemory(const std::uint8_t* data, std::size_t size, ByteBuffer& out, std::size_t maxOutput,
+                   std::string* failureOut) {
     out.clear();
     if (!data || size == 0) {
         logLine("inflate: no input");
+        if (failureOut) *failureOut = "no input";
         return false;
     }
     z_stream stream{};
     // 15 window bits plus 32: accept a zlib or a gzip header, whichever is there.
     if (inflateInit2(&stream, 15 + 32) != Z_OK) {
         logLine("inflate: cannot start zlib");
+        if (failureOut) *failureOut = "cannot start zlib";
         return false;
     }
     std::size_t produced = 0;
@@ -65,6 +68,7 @@ bool inflateMemory(const std::uint8_t* data, std::size_t size, ByteBuffer& out, 
     if (!failure && produced > maxOutput) failure = "output exceeds the size limit";
     if (failure) {
         logLine("inflate: %s (%zu bytes in)", failure, size);
+        if (failureOut) *failureOut = failure;
         out.clear();
         return false;
     }

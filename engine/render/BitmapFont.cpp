@@ -134,7 +134,7 @@ BitmapFont* BitmapFont::load(const std::string& fntFile) {
         logLine("BitmapFont: font \"%s\" is damaged: %s", fntFile.c_str(), error.c_str());
         return nullptr;
     }
-    if (!font->loadPages()) return nullptr;
+    if (!font->loadPages(fntFile)) return nullptr;
     cache[path] = font;
     return font.get();
 }
@@ -158,6 +158,7 @@ bool BitmapFont::parse(std::string_view text, const std::string& directory, std:
     };
     bool sawCommon = false;
     int declaredPages = -1;
+    double declaredChars = -1;
     std::map<int, std::string> pages;
     std::size_t lineNumber = 0;
     while (!text.empty()) {
@@ -195,6 +196,8 @@ bool BitmapFont::parse(std::string_view text, const std::string& directory, std:
                 return fail("line " + std::to_string(lineNumber) + ": page without id or file");
             std::string name(file);
             pages[int(id)] = FileUtils::isAbsolutePath(name) ? name : directory + name;
+        } else if (tag == "chars") {
+            get("count", declaredChars);
         } else if (tag == "char") {
             double id = 0, x = 0, y = 0, w = 0, h = 0, xo = 0, yo = 0, xa = 0, page = 0;
             if (!get("id", id) || id < 0 || id > 0x10FFFF || !get("x", x) || !get("y", y) || !get("width", w) ||
@@ -222,6 +225,10 @@ bool BitmapFont::parse(std::string_view text, const std::string& directory, std:
     if (declaredPages > 0 && int(pages.size()) < declaredPages)
         return fail(std::to_string(declaredPages) + " pages declared, " + std::to_string(pages.size()) + " given");
     if (glyphs_.empty()) return fail("no glyph");
+    // A file cut short at a line end parses; the count it declared tells.
+    if (declaredChars > static_cast<double>(glyphs_.size()))
+        return fail(std::to_string(static_cast<long long>(declaredChars)) + " chars declared, " +
+                    std::to_string(glyphs_.size()) + " given");
     int maxPage = pages.rbegin()->first;
     pageFiles_.assign(std::size_t(maxPage) + 1, std::string());
     for (auto& [id, file] : pages) pageFiles_[std::size_t(id)] = file;
@@ -232,7 +239,7 @@ bool BitmapFont::parse(std::string_view text, const std::string& directory, std:
     return true;
 }
 
-bool BitmapFont::loadPages() {
+bool BitmapFont::loadPages(const std::string& fntFile) {
     for (Texture2D* t : pageTextures_)
         if (t) t->release();
     pageTextures_.assign(pageFiles_.size(), nullptr);
@@ -240,7 +247,7 @@ bool BitmapFont::loadPages() {
         if (pageFiles_[i].empty()) continue;
         Texture2D* texture = TextureCache::instance().addImage(pageFiles_[i]);
         if (!texture) {
-            logLine("BitmapFont: page picture \"%s\" does not load", pageFiles_[i].c_str());
+            logLine("BitmapFont: font \"%s\": page picture \"%s\" does not load", fntFile.c_str(), pageFiles_[i].c_str());
             return false;
         }
         texture->retain();

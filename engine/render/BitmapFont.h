@@ -41,8 +41,9 @@ public:
     /// a reason in `error` when the text lacks the "common" line, a page, or any glyph, or when a
     /// glyph names a page that is not there. Pictures are not loaded.
     bool parse(std::string_view text, const std::string& directory, std::string* error);
-    /// Loads the page pictures through the texture cache. False (reported) when one fails.
-    bool loadPages();
+    /// Loads the page pictures through the texture cache. False when one fails, reported with
+    /// the name of the font `fntFile`.
+    bool loadPages(const std::string& fntFile);
 
     const std::string& getFace() const { return face_; }
     float getSize() const { return size_; }

@@ -6,6 +6,7 @@
 #include "engine/runtime/SceneRunner.h"
 #include "game/app/GameOptions.h"
 #include "game/pages/PageMain.h"
+#include "game/pages/PageRecords.h"
 #include "game/records/PageData.h"
 #include "kora/hSNode.h"
 #include "kora/hTimer.h"
@@ -42,6 +43,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     __kora__::hSNode::getInstance()->_sound = blockgrin_recordsSoundOn();
 
     runner.setDisplayStats(false);
+    PageRecords::rememberSeen();  // the records as the run found them: later results are new
     if (!runner.getRunningScene() && runner.getSceneStack().empty()) {
         blockgrin_applyGameOptions();
         runner.runWithScene(blockgrin_gameFirstScene());

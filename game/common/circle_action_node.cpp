@@ -38,10 +38,35 @@ struct RingLoop {
     }
 };
 
+// The marker's pulse runs on its four sprites, and pausing a node stops only its own work: the
+// marker passes its pause and resume on to them, so a paused marker stands still as a whole and
+// goes on from there when resumed.
+class RingMarker : public engine::Layer {
+public:
+    static RingMarker* create() {
+        auto* marker = new RingMarker();
+        if (!marker->init()) {
+            delete marker;
+            return nullptr;
+        }
+        marker->autorelease();
+        return marker;
+    }
+    void pause() override {
+        engine::Layer::pause();
+        for (engine::Node* ring : getChildren()) ring->pause();
+    }
+    void resume() override {
+        engine::Layer::resume();
+        for (engine::Node* ring : getChildren()) ring->resume();
+    }
+};
+
 }  // namespace
 
 engine::Layer* circle_action_node() {
-    engine::Layer* marker = engine::Layer::create();
+    engine::Layer* marker = RingMarker::create();
+    if (!marker) return nullptr;
     marker->setContentSize(engine::Size(128, 128));
     __kora__::setAp_mm(marker);
 

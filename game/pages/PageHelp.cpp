@@ -2,9 +2,6 @@
 
 #include <cstdio>
 
-#include "engine/runtime/EventDispatcher.h"
-#include "engine/runtime/SceneRunner.h"
-#include "engine/scene/LayerColor.h"
 #include "game/pages/PageKit.h"
 #include "game/pages/PageMain.h"
 #include "game/parkour/parkourbase.h"
@@ -44,16 +41,8 @@ bool PageHelp::init() {
     ZebSprite* background = ZebSprite::create("p9-01.png");
     addChild(background, -10);
 
-    page_next_gm = gm_demo;
-    if (moverbase* attract = moverbase::create()) {
-        attract->setTouchEnabled(false);
-        attract->setPosition(zeb_vsAt(0.5f, 0.5f));
-        addChild(attract, -9);
-        attract_ = attract;
-    }
-
+    attract_ = page_addShadedAttract(this);
     background->setVisible(false);
-    addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 196), 768, 1280), -8);
 
     ZebSprite* title = ZebSprite::create("p9-02.png1");
     addChild(title, 50);
@@ -68,23 +57,7 @@ bool PageHelp::init() {
 
     // Desktop: the arrow keys and the wheel turn the page as a swipe does, Escape and Backspace
     // press the back button.
-    page_listenKeys(this, [this](engine::KeyCode key) {
-        if (page_isBackKey(key)) return page_press(back_);
-        if (key == engine::KeyCode::Left) return turnPage(-1);
-        if (key == engine::KeyCode::Right) return turnPage(1);
-        return false;
-    });
-    auto* wheel = engine::EventListenerMouse::create();
-    wheel->onMouseScroll = [this](float scrollX, float scrollY, engine::Event* event) {
-        // Towards the user or to the right is onwards, as a document scrolls down. A touch pad
-        // sends a stream of turns for one stroke: those that come while a page glides in are
-        // dropped, so one stroke turns one page.
-        const float onwards = scrollX - scrollY;
-        if (onwards == 0) return;
-        event->stopPropagation();
-        if (!isGliding()) turnPage(onwards > 0 ? 1 : -1);
-    };
-    engine::SceneRunner::instance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(wheel, this);
+    page_listenPager(this, pager_, back_, [this](int step) { return turnPage(step); });
 
     showPagesInView();
     scheduleUpdate();
@@ -112,11 +85,7 @@ void PageHelp::showPagesInView() {
 }
 
 void PageHelp::addPages(float textTop, float demoBottom) {
-    pager_ = ZebPageView::create(zeb_dsSize(), 0.0625f);
-    addChild(pager_, 10);
-    pager_->setPageViewDelegate(this);
-    pager_->appendPage(kPageCount);
-    pager_->setIndicatorVisible(false);
+    pager_ = page_addPager(this, this, kPageCount);
 
     const DemoBuilder& build = demoBuilder() ? demoBuilder() : DemoBuilder(buildGameDemo);
     char name[32];
@@ -200,20 +169,9 @@ void PageHelp::setDemoPaused(int page, bool paused) {
 
 ZebScene* PageHelp::getZebScene() const { return dynamic_cast<ZebScene*>(getParent()); }
 
-bool PageHelp::turnPage(int step) {
-    if (!pager_) return false;
-    // While the pager glides, count from where it is going; a drag that stopped a glide leaves
-    // the page it started from current.
-    const int target = (isGliding() ? heading_ : pager_->getPageCurrent()) + step;
-    if (step == 0 || target < 0 || target >= pager_->getPageCount()) return false;
-    pager_->moveToPage(target);
-    return true;
-}
+bool PageHelp::turnPage(int step) { return page_turnPager(pager_, heading_, step); }
 
-bool PageHelp::isGliding() const {
-    const engine::Node* container = pager_ ? pager_->getContainer() : nullptr;
-    return container && container->getNumberOfRunningActions() > 0;
-}
+bool PageHelp::isGliding() const { return page_isGliding(pager_); }
 
 void PageHelp::goBack() {
     // The sound node gives the press its click and its debounce; make it as launch does when the

@@ -3,9 +3,13 @@
 #include <algorithm>
 
 #include "engine/runtime/EventDispatcher.h"
+#include "engine/scene/LayerColor.h"
 #include "game/records/PageData.h"
+#include "game/tiles/moverbase.h"
 #include "kora/hSNode.h"
+#include "zeb/ZebScreen.h"
 #include "zeb/scene/ZebMenu.h"
+#include "zeb/scene/ZebPageView.h"
 
 bool page_switchSound(bool menuMusic) {
     PageData* records = PageData::getInstance();
@@ -86,4 +90,58 @@ void page_listenKeys(engine::Node* page, std::function<bool(engine::KeyCode)> ha
         if (key == engine::KeyCode::M) page_switchSound(false);
     };
     engine::SceneRunner::instance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, page);
+}
+
+bool page_isGliding(const ZebPageView* pager) {
+    const engine::Node* container = pager ? pager->getContainer() : nullptr;
+    return container && container->getNumberOfRunningActions() > 0;
+}
+
+bool page_turnPager(ZebPageView* pager, int heading, int step) {
+    if (!pager) return false;
+    // While the pager glides, count from where it is going; a drag that stopped a glide leaves
+    // the page it started from current.
+    const int target = (page_isGliding(pager) ? heading : pager->getPageCurrent()) + step;
+    if (step == 0 || target < 0 || target >= pager->getPageCount()) return false;
+    pager->moveToPage(target);
+    return true;
+}
+
+void page_listenPager(engine::Node* page, const ZebPageView* pager, ZebMenu* back, std::function<bool(int)> turn) {
+    page_listenKeys(page, [back, turn](engine::KeyCode key) {
+        if (page_isBackKey(key)) return page_press(back);
+        if (key == engine::KeyCode::Left) return turn(-1);
+        if (key == engine::KeyCode::Right) return turn(1);
+        return false;
+    });
+    auto* wheel = engine::EventListenerMouse::create();
+    wheel->onMouseScroll = [pager, turn](float scrollX, float scrollY, engine::Event* event) {
+        // A touch pad sends a stream of turns for one stroke.
+        const float onwards = scrollX - scrollY;
+        if (onwards == 0) return;
+        event->stopPropagation();
+        if (!page_isGliding(pager)) turn(onwards > 0 ? 1 : -1);
+    };
+    engine::SceneRunner::instance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(wheel, page);
+}
+
+moverbase* page_addShadedAttract(engine::Layer* page) {
+    page_next_gm = gm_demo;
+    moverbase* attract = moverbase::create();
+    if (attract) {
+        attract->setTouchEnabled(false);
+        attract->setPosition(zeb_vsAt(0.5f, 0.5f));
+        page->addChild(attract, -9);
+    }
+    page->addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 196), 768, 1280), -8);
+    return attract;
+}
+
+ZebPageView* page_addPager(engine::Layer* page, ZebPageViewDelegate* delegate, int count) {
+    ZebPageView* pager = ZebPageView::create(zeb_dsSize(), 0.0625f);
+    page->addChild(pager, 10);
+    pager->setPageViewDelegate(delegate);
+    pager->appendPage(count);
+    pager->setIndicatorVisible(false);
+    return pager;
 }

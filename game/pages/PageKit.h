@@ -13,6 +13,9 @@
 #include "zeb/scene/ZebScene.h"
 
 class ZebMenu;
+class ZebPageView;
+class ZebPageViewDelegate;
+class moverbase;
 
 
 /// The page layer of `scene` (its first child), as Page; null otherwise.
@@ -84,3 +87,22 @@ inline bool page_isBackKey(engine::KeyCode key) {
 inline bool page_isGoKey(engine::KeyCode key) {
     return key == engine::KeyCode::Space || key == engine::KeyCode::Enter;
 }
+
+/// Whether `pager` is gliding to a page.
+bool page_isGliding(const ZebPageView* pager);
+/// Turns `pager` by `step` pages (negative: back) as a swipe does, a 0.5 s glide; counts from
+/// `heading` (the page it shows or glides to) so that two quick presses turn two pages. False
+/// when that would leave the pages.
+bool page_turnPager(ZebPageView* pager, int heading, int step);
+/// The desktop's way through a paged page: Escape and Backspace press `back`, Left and Right
+/// turn a page, and so does the mouse wheel (towards the user or to the right is onwards); turns
+/// of a stroke that come while `pager` glides to a page are dropped, so one stroke turns one page.
+/// `turn` does the turning.
+void page_listenPager(engine::Node* page, const ZebPageView* pager, ZebMenu* back, std::function<bool(int)> turn);
+
+/// The backdrop of the help and records pages: the attract board (touch off, z -9) under a
+/// darkening layer (z -8), added to `page`. Returns the board (null when it cannot be made).
+moverbase* page_addShadedAttract(engine::Layer* page);
+/// A pager the size of the design area with `count` pages and its indicator hidden, added to
+/// `page` at z 10 and reporting to `delegate`.
+ZebPageView* page_addPager(engine::Layer* page, ZebPageViewDelegate* delegate, int count);

@@ -151,6 +151,7 @@ bool PageMain::init() {
     ZebMenu* sound = addButton(this, "p1-10.png1", kSound, breathing);
     sound->setScale(factor);
     mark->setPosition(sound->getPosition());
+    mark->setScale(factor);  // drawn for the button's own size, so it follows the button's
     mark->setVisible(!records->sound_on);
     sound->setMenuCallback([mark](ZebMenu*) { mark->setVisible(!page_switchSound(true)); });
 

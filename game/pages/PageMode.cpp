@@ -3,6 +3,7 @@
 #include "game/pages/PageKit.h"
 #include "game/pages/PageMain.h"
 #include "game/pages/PageMover.h"
+#include "game/pages/PageRecords.h"
 #include "game/records/PageData.h"
 #include "game/tiles/moverbase.h"
 #include "kora/hNodeUtils.h"
@@ -17,6 +18,14 @@
 namespace {
 
 constexpr int kBackTag = 12;
+
+// Opens the records page on `mode`'s results (through the press debounce, with its click).
+void openRecords(game_mode mode) {
+    __kora__::hSNode::getInstance();
+    if (!__kora__::hSNode::lock(true)) return;
+    PageRecords::openOn(mode);
+    zeb_sceneReplace(PageRecords::createScene(), true);
+}
 
 // Tags 1 to 11 start game mode tag - 1; any other tag goes back to the title page.
 void onModeButton(ZebMenu* button) {
@@ -58,9 +67,16 @@ bool PageMode::init() {
         button->setMenuCallback(onModeButton);
         _buttons->addChild(button, i, i);
     }
+    // The trophy button under the columns leads to the records, open on the mode in focus.
+    ZebMenu* records = ZebMenu::createWithImage("p2-13.png1", "", "");
+    breathing->insert(records, 1.0f, __kora__::h_rand_0_1());
+    records->setMenuCallback([this](ZebMenu*) { openRecords(focusedMode()); });
+    _buttons->addChild(records, kRecordsTag, kRecordsTag);
     __kora__::__change_anchor_point(_buttons, 0.5f, 0.5f);
     _buttons->setScale(0.95f);
 
+    // The first mode starts in focus, so that Enter or Space plays it at once.
+    setFocus(1);
     page_listenKeys(this, [this](engine::KeyCode key) { return onKey(key); });
     return true;
 }
@@ -73,18 +89,19 @@ bool PageMode::onKey(engine::KeyCode key) {
         page_switchSound(true);
         return true;
     }
-    if (page_isGoKey(key)) return _focus != 0 && page_press(button(_focus));
-    // The arrows walk the two columns of buttons (tags 1 to 12, left to right, then down); the
-    // button in focus shows pressed.
+    if (page_isGoKey(key)) return page_press(button(_focus));
+    if (key == KeyCode::R) return page_press(button(kRecordsTag));
+    // The arrows walk the two columns of buttons (tags 1 to 12, left to right, then down), with
+    // the records button under them; the button in focus shows pressed.
     int next = _focus;
-    if (_focus == 0) {
-        if (key == KeyCode::Left || key == KeyCode::Right || key == KeyCode::Up || key == KeyCode::Down) next = 1;
+    if (_focus == kRecordsTag) {
+        if (key == KeyCode::Up) next = 11;
     } else if (key == KeyCode::Left || key == KeyCode::Right) {
         next = _focus % 2 == 1 ? _focus + 1 : _focus - 1;
     } else if (key == KeyCode::Up) {
         next = _focus > 2 ? _focus - 2 : _focus;
     } else if (key == KeyCode::Down) {
-        next = _focus < 11 ? _focus + 2 : _focus;
+        next = _focus < 11 ? _focus + 2 : kRecordsTag;
     }
     if (next == _focus) return false;
     setFocus(next);
@@ -101,3 +118,5 @@ void PageMode::setFocus(int tag) {
 void PageMode::handOverTo(PageMode& copy) const {
     if (_focus != copy._focus) copy.setFocus(_focus);
 }
+
+game_mode PageMode::focusedMode() const { return _focus >= 1 && _focus <= 11 ? game_mode(_focus - 1) : gm_demo; }

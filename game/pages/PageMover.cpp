@@ -49,21 +49,32 @@ bool PageMover::init() {
     if (page_next_gm == gm_duel) {
         ZebScrollView* lower = addFrame(this, engine::Size(visible.width, visible.height / 2), zeb_vsAt(0.5f, 0.2495f));
         ZebScrollView* upper = addFrame(this, engine::Size(visible.width, visible.height / 2), zeb_vsAt(0.5f, 0.7505f));
-        _board = moverbase::create();
-        _board2 = _board ? moverbase::create(_board) : nullptr;
-        if (_board && _board2) {
-            for (moverbase* board : {_board, _board2}) {
-                board->setScaleX(visible.height / (2 * visible.width));
-                board->setScaleY(visible.width / visible.height);
+        // Both boards exist before either is set up: each draws its prop selector when it is
+        // made, the first one's set-up then draws the shared target and its rows. Each carries
+        // its scale into set-up, where its buttons take their screen scale against it.
+        moverbase* boards[2] = {new moverbase(), new moverbase()};
+        boards[0]->autorelease();
+        boards[1]->autorelease();
+        boards[0]->opponent = boards[1];
+        boards[1]->opponent = boards[0];
+        for (moverbase* board : boards) {
+            board->setScaleX(visible.height / (2 * visible.width));
+            board->setScaleY(visible.width / visible.height);
+        }
+        // A board that cannot be set up is left to the autorelease pool, and the other with it.
+        if (boards[0]->init()) {
+            lower->addChild(boards[0], 1);
+            boards[0]->setPosition(__kora__::ccp_by_ccs(lower, 0.5f));
+            boards[0]->setRotation(-90);
+            if (boards[1]->init()) {
+                upper->addChild(boards[1], 1);
+                boards[1]->setPosition(__kora__::ccp_by_ccs(upper, 0.5f));
+                boards[1]->setRotation(90);
+                _board = boards[0];
+                _board2 = boards[1];
+            } else {
+                lower->removeChild(boards[0], true);
             }
-            lower->addChild(_board, 1);
-            _board->setPosition(__kora__::ccp_by_ccs(lower, 0.5f));
-            _board->setRotation(-90);
-            upper->addChild(_board2, 1);
-            _board2->setPosition(__kora__::ccp_by_ccs(upper, 0.5f));
-            _board2->setRotation(90);
-        } else {
-            _board = _board2 = nullptr;
         }
     } else if (page_next_gm == gm_parkour) {
         // The parkour layer, centred on the visible area; nothing when it cannot start.

@@ -15,6 +15,7 @@
 #include "game/common/circle_action_node.h"
 #include "game/common/kept_action.h"
 #include "game/records/PageData.h"
+#include "game/tiles/best_line.h"
 #include "game/tiles/moverbase.h"
 #include "kora/hBlend.h"
 #include "kora/hNodeUtils.h"
@@ -267,7 +268,10 @@ void parkourbase::build_overlay() {
     help->setPosition(kWidth / 2, backBottom - 65);
     overlay->addChild(help, 10);
 
-    const float top = help->getPositionY() - help->getContentSize().height - 20;
+    // The player's best stands under the card, the runner's demo under both.
+    const float cardBottom = help->getPositionY() - help->getContentSize().height;
+    const float best = start_best_line(overlay, gm_parkour, kWidth / 2, cardBottom - 14);
+    const float top = cardBottom - 20 - (best > 0 ? best + 14 : 0);
     const float bottom = start->getPositionY() + startH / 2 + 20;
     const float h = top - bottom;
     if (h > 0) {
@@ -622,11 +626,7 @@ void parkourbase::u_gover() {
 
 Vec2 parkourbase::in_layer(const Vec2& world) const { return convertToNodeSpace(world); }
 
-// The ring's pulse runs on its sprites: they pause and resume with it.
-void parkourbase::freeze_ring(bool frozen) {
-    for (engine::Node* n : _ring->getChildren()) frozen ? n->pause() : n->resume();
-    frozen ? _ring->pause() : _ring->resume();
-}
+void parkourbase::freeze_ring(bool frozen) { frozen ? _ring->pause() : _ring->resume(); }
 
 void parkourbase::place_ring(const Vec2& world) { _ring->setPosition(_top->convertToNodeSpace(world)); }
 

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <set>
 
-#include "engine/io/SettingsStore.h"
 #include "engine/runtime/SceneRunner.h"
 #include "engine/runtime/Scheduler.h"
 #include "kora/hPermutation.h"
@@ -121,8 +120,22 @@ PageData::~PageData() {
 }
 
 void PageData::load() {
-    if (zeb_dataLoad(kSaveKey, &record(), static_cast<int>(sizeof(PageRecord))) != static_cast<int>(sizeof(PageRecord)))
-        reset();
+    constexpr int kSize = static_cast<int>(sizeof(PageRecord));
+    if (zeb_dataLoad(kSaveKey, &record(), kSize) == kSize) return;
+    if (!zeb_dataIsStored(kSaveKey)) {
+        reset();  // no records yet
+        return;
+    }
+    // A stored record of the wrong size is damaged: the last good generation's one when it is
+    // whole, else the defaults, with the damaged one kept where the next save cannot reach it.
+    if (zeb_dataLoadBackup(kSaveKey, &record(), kSize) == kSize) {
+        zeb_msgBoxUTF8("Records", "The saved records were damaged; the records of the previous save are restored.");
+        return;
+    }
+    reset();
+    const std::string aside = zeb_dataKeepAside(kSaveKey);
+    zeb_msgBoxUTF8("Records", "The saved records were damaged and are reset; the damaged ones are kept under \"%s\".",
+                   aside.c_str());
 }
 
 void PageData::reset() {
@@ -180,6 +193,6 @@ void PageData::save() {
 
 void PageData::writeNow() {
     zeb_dataSave(kSaveKey, &record(), static_cast<int>(sizeof(PageRecord)));
-    engine::SettingsStore::instance().flush();
+    zeb_dataFlush();
     save_pending = 0;
 }

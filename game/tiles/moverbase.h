@@ -159,10 +159,10 @@ public:
         page_color color = pc_colour1;
     };
 
-    /// A board of page_next_gm, initialised and autoreleased (null when init fails). With an
-    /// opponent (a duel's second board) the two become each other's opponent before init, so this
-    /// one shares the first one's target and touches.
-    static moverbase* create(moverbase* opponent = nullptr);
+    /// A board of page_next_gm, initialised and autoreleased (null when init fails). A duel's two
+    /// boards are made first, set as each other's `opponent` and then initialised in turn, so
+    /// the second shares the first one's target and touches.
+    static moverbase* create();
 
     moverbase();
     ~moverbase() override;
@@ -413,6 +413,9 @@ private:
     void installRules(game_mode m);
     void createClock();
     void passRow(float passage);
+    /// The scroll of a board that is over: on to the target row over a row time, or (standing
+    /// at it) back to the bottom row's edge at the board's speed.
+    void glideOver(float dt);
     void rebase();
     void setLayerY(float y);
     void u_showrows();

@@ -260,7 +260,9 @@ void moverbase::installRules(game_mode m) {
                 moverbase_showFailBadge(effects_layer);
             };
             speed_rule = [this] {
-                if (target == score) {
+                // Reached, not only equal: two taps in one frame can take the score past the
+                // target. One stage clears per frame.
+                if (score >= target) {
                     step += target <= 39 ? 5 : 2;
                     time_total += 10;
                     target += step;

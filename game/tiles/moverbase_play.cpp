@@ -32,14 +32,9 @@ float timerDt() {
 
 }  // namespace
 
-moverbase* moverbase::create(moverbase* opponent) {
+moverbase* moverbase::create() {
     auto* board = new moverbase();
-    if (opponent) {
-        board->opponent = opponent;
-        opponent->opponent = board;
-    }
     if (!board->init()) {
-        if (opponent) opponent->opponent = nullptr;
         delete board;
         return nullptr;
     }
@@ -226,25 +221,7 @@ void moverbase::u_point(float dt) {
         return;
     }
     if (over) {
-        line_type& b = rows[bottom_row];
-        if (bottom_row == target_row) {
-            const float goal = -b.y;
-            const float at = tile_layer->getPositionY();
-            const float stepBy = speed * b.cell_h * dt;
-            if (std::fabs(goal - at) <= std::max(stepBy, 0.002f))
-                setLayerY(goal);
-            else
-                setLayerY(at + (goal > at ? stepBy : -stepBy));
-        } else {
-            const line_type& t = rows[target_row];
-            scroll_offset += dt;
-            if (scroll_offset >= row_time) {
-                setLayerY(-t.y);
-                bottom_row = target_row;
-            } else {
-                setLayerY(-(b.y + (t.y - b.y) * scroll_offset / row_time));
-            }
-        }
+        glideOver(dt);
         return;
     }
 
@@ -282,6 +259,9 @@ void moverbase::u_point(float dt) {
                 break;
             }
             passRow(g);
+            // The time left after the pass goes on in the same frame, now as the glide of a
+            // board that is over.
+            if (over) glideOver(0);
             continue;
         }
         // A tap-driven board waits at a black tile: no miss, the backlog below it still passes.
@@ -306,6 +286,28 @@ void moverbase::u_point(float dt) {
         const std::uint32_t below = bottom_row.distanceFrom(oldest_row);
         if (below <= 4 || below >= RowPos::kSize / 2 || oldest_row == shown_end) break;
         u_ghide();
+    }
+}
+
+void moverbase::glideOver(float dt) {
+    line_type& b = rows[bottom_row];
+    if (bottom_row == target_row) {
+        const float goal = -b.y;
+        const float at = tile_layer->getPositionY();
+        const float stepBy = speed * b.cell_h * dt;
+        if (std::fabs(goal - at) <= std::max(stepBy, 0.002f))
+            setLayerY(goal);
+        else
+            setLayerY(at + (goal > at ? stepBy : -stepBy));
+        return;
+    }
+    const line_type& t = rows[target_row];
+    scroll_offset += dt;
+    if (scroll_offset >= row_time) {
+        setLayerY(-t.y);
+        bottom_row = target_row;
+    } else {
+        setLayerY(-(b.y + (t.y - b.y) * scroll_offset / row_time));
     }
 }
 

@@ -99,7 +99,8 @@ void moverbase::fireworks() {
         p->setEndColor(c);
         p->setPosition(at);
         addChild(p, 4);
-        __kora__::__reset_scale_from_wrold(p, 0.4f + 0.2f * __kora__::h_rand_0_1(), 0.4f + 0.2f * __kora__::h_rand_0_1());
+        const float scale = 0.4f + 0.2f * __kora__::h_rand_0_1();  // one size for both axes: round bursts
+        __kora__::__reset_scale_from_wrold(p, scale, scale);
         p->runAction(Sequence::create({DelayTime::create(0.3f), CallFunc::create([] {
                                            char name[24];
                                            std::snprintf(name, sizeof name, "stast_%02d.mp3", g_burstSound);

@@ -15,6 +15,7 @@
 #include "game/common/button_tags.h"
 #include "game/common/circle_action_node.h"
 #include "game/common/kept_action.h"
+#include "game/tiles/best_line.h"
 #include "game/tiles/moverbase.h"
 #include "kora/hNodeUtils.h"
 #include "kora/hRand.h"
@@ -241,7 +242,10 @@ void moverbase::buildStartOverlay() {
     title->setPosition(0.5f * w, backBox.minY() - 10);
     overlay_layer->addChild(title, 10);
 
-    const float bandTop = title->getBoundingBox().minY() - 20;
+    // The player's best stands under the card, the preview under both.
+    const float cardBottom = title->getBoundingBox().minY();
+    const float best = start_best_line(overlay_layer, mode, 0.5f * w, cardBottom - 14);
+    const float bandTop = cardBottom - 20 - (best > 0 ? best + 14 : 0);
     const float bandBottom = start->getBoundingBox().maxY() + 20;
     buildPreview(bandBottom, bandTop);
 }
@@ -271,7 +275,10 @@ void moverbase::buildPreview(float bandBottom, float bandTop) {
             // The band as it shows on screen: the duel's boards are scaled and turned in the host.
             const Vec2 top = host->convertToNodeSpace(overlay_layer->convertToWorldSpace(Vec2(centre.x, centre.y + band / 2)));
             const Vec2 bottom = host->convertToNodeSpace(overlay_layer->convertToWorldSpace(Vec2(centre.x, centre.y - band / 2)));
-            const float k = top.distance(bottom) / w;
+            // The preview keeps the shape of a duel board (half the screen's height along the
+            // band, its width across) and its length along the band is at most the band's, so it
+            // keeps its gap to the card and to the start button on tall screens too.
+            const float k = top.distance(bottom) / std::max(w, 0.5f * h);
             const Size size(0.5f * h * k, w * k);
             moverbase* board = create_auto_circle(host, size, at);
             if (board && board->getParent()) {
@@ -326,15 +333,21 @@ void moverbase::buildModeHud() {
             row->setPosition(clock_label->getPosition());
             effects_layer->addChild(row, clock_label->getLocalZOrder() + 1);
             digit_row = row;
-            Label* probe = Label::createWithBMFont("fonts/e-64.fnt", "0");
-            const float advance = probe->getContentSize().width;
+            // Right to left the labels hold the seconds mark, two digits, the dot and the whole
+            // seconds; each ends where the one to its right begins, by the width of what it holds
+            // (a digit's, the dot's, the mark's), so the row reads as the clock's text does.
+            auto widthOf = [](const char* text) {
+                return Label::createWithBMFont("fonts/e-64.fnt", text)->getContentSize().width;
+            };
+            const float cells[4] = {widthOf("."), widthOf("0"), widthOf("0"), widthOf("\"")};
             const float rowW = clock_label->getContentSize().width;
             const float rowH = clock_label->getContentSize().height;
-            for (std::size_t i = 0; i < digits.size(); ++i) {
+            float right = rowW;
+            for (std::size_t i = digits.size(); i-- > 0;) {
                 Label* d = Label::createWithBMFont("fonts/e-64.fnt", "");
                 __kora__::setAp_rm(d);
-                // Right to left: the last four labels take one character each, the first the rest.
-                d->setPosition(rowW - advance * static_cast<float>(digits.size() - 1 - i), rowH / 2);
+                d->setPosition(right, rowH / 2);
+                if (i > 0) right -= cells[i - 1];
                 row->addChild(d);
                 digits[i] = d;
             }

@@ -1,5 +1,6 @@
 // Standalone pictures a player must read at a glance: the speed-up sign's words stand clear of
-// its chevrons, and no colour tile can be taken for the red of a wrong tap.
+// its chevrons, no colour tile can be taken for the red of a wrong tap, and the small bitmap
+// fonts' glyphs carry a dark rim that sets them off from white and black tiles alike.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,52 @@ TEST(Pictures, NoColourTileLooksLikeTheWrongTapRed) {
         const auto colour = lab(tile.at(tile.width() / 2, tile.height() / 2));
         const double distance = std::hypot(colour[0] - red[0], colour[1] - red[1], colour[2] - red[2]);
         EXPECT_GE(distance, 30) << name << " is too close to the wrong-tap red";
+    }
+}
+
+// Glyph boxes of a bitmap font, by character, from its .fnt text.
+struct GlyphBox {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+std::vector<std::pair<char, GlyphBox>> glyphBoxes(const std::string& fnt, const std::string& characters) {
+    const engine::ByteBuffer bytes = readResource(fnt);
+    std::istringstream lines(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    std::vector<std::pair<char, GlyphBox>> boxes;
+    for (std::string line; std::getline(lines, line);) {
+        int id = 0;
+        GlyphBox b;
+        if (std::sscanf(line.c_str(), "char id=%d x=%d y=%d width=%d height=%d", &id, &b.x, &b.y, &b.w, &b.h) == 5 &&
+            characters.find(char(id)) != std::string::npos)
+            boxes.emplace_back(char(id), b);
+    }
+    return boxes;
+}
+
+TEST(Pictures, SmallFontGlyphsHaveADarkRimOfASixteenthOfTheirLine) {
+    for (int line : {32, 64}) {
+        const std::string base = "fonts/e-" + std::to_string(line);
+        Picture page(base + ".png");
+        ASSERT_TRUE(page.loaded()) << base;
+        const auto boxes = glyphBoxes(base + ".fnt", "0123456789.\"/m");
+        ASSERT_EQ(boxes.size(), 14u) << base;
+        const int rim = line / 16;
+        for (const auto& [character, box] : boxes) {
+            // Along every row, from either side: the first visible pixels are dark for at least
+            // `rim` pixels before the letter's light ones begin.
+            int rows = 0;
+            for (int y = box.y; y < box.y + box.h; ++y) {
+                auto visible = [&](int x) { return page.at(x, y)[3] >= 128; };
+                auto light = [&](int x) { return page.at(x, y)[0] >= 160; };
+                int x = box.x;
+                while (x < box.x + box.w && !visible(x)) ++x;
+                const int from = x;
+                while (x < box.x + box.w && visible(x) && !light(x)) ++x;
+                if (x == box.x + box.w || !light(x)) continue;  // a row of rim alone
+                ++rows;
+                EXPECT_GE(x - from, rim) << base << " '" << character << "' row " << y - box.y;
+            }
+            EXPECT_GT(rows, 0) << base << " '" << character << "' shows a light letter";
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "e2e/support/Program.h"
@@ -33,9 +34,11 @@ protected:
     }
     void script(const std::string& text) const { std::ofstream(dir + "input.txt") << text; }
 
-    // The records of a data folder, as the next run of the game reads them.
+    // The records of a data folder, as the next run of the game reads them. Read as a bystander:
+    // a store that may save takes the folder's lock, and the next run would be a second copy.
     static PageData* recordsIn(const std::string& folder) {
         PageData::destroyInstance();
+        engine::SettingsStore::instance().setSavingEnabled(false);
         engine::SettingsStore::instance().open(folder + "/settings.store");
         return PageData::getInstance();
     }
@@ -133,9 +136,11 @@ TEST_F(Journey, AFolderThatCannotBeWrittenIsReportedOnceAndTheGameGoesOn) {
     e2e::Result r = e2e::run("--headless --frames 60 --input " + dir + "input.txt --data-dir " + dir +
                              "plain/data --screenshot 59:" + dir + "shot.png");
     EXPECT_EQ(r.status, 0) << r.output;
+    // Once in the window (headless, the message box's text goes to standard error instead).
     std::size_t mentions = 0;
-    for (std::size_t at = r.output.find("plain/data"); at != std::string::npos; at = r.output.find("plain/data", at + 1))
-        ++mentions;
+    std::istringstream lines(r.output);
+    for (std::string line; std::getline(lines, line);)
+        mentions += line.rfind("blockgrin: Saved data: ", 0) == 0 && line.find("plain/data") != std::string::npos;
     EXPECT_EQ(mentions, 1u) << r.output;
     EXPECT_NE(r.output.find("without saving"), std::string::npos) << r.output;
     EXPECT_EQ(e2e::checkShows(dir + "shot.png", Stop::Title), "");

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -163,19 +165,62 @@ TEST_F(ProgramTest, ASoakCutShortFailsWithAVerdict) {
 }
 
 // Without its resource list the game names the folder it searched and how to point it at its
-// resources, and stops; a damaged list is named and the game goes on.
-TEST_F(ProgramTest, AMissingResourceListStopsTheGameAndADamagedOneIsNamed) {
+// resources, and stops.
+TEST_F(ProgramTest, AMissingResourceListStopsTheGame) {
     std::filesystem::create_directories(dir + "empty");
     Result missing = run("--headless --frames 3 --data-dir " + dir + "data", "BLOCKGRIN_RESOURCE_DIR=" + dir + "empty");
     EXPECT_EQ(missing.status, 1) << missing.output;
     EXPECT_NE(missing.output.find(dir + "empty"), std::string::npos) << missing.output;
     EXPECT_NE(missing.output.find("BLOCKGRIN_RESOURCE_DIR="), std::string::npos) << missing.output;
+}
 
-    std::filesystem::create_directories(dir + "damaged");
-    std::ofstream(dir + "damaged/zebfiles.dat") << "not a zlib stream";
-    Result damaged = run("--headless --frames 3 --data-dir " + dir + "data", "BLOCKGRIN_RESOURCE_DIR=" + dir + "damaged");
-    EXPECT_EQ(damaged.status, 0) << damaged.output;
-    EXPECT_NE(damaged.output.find(dir + "damaged/zebfiles.dat is damaged"), std::string::npos) << damaged.output;
+// A copy of the game's resources with one file damaged: the report names the file and what is
+// wrong with it. A damaged resource list stops the start as a missing one does; the game goes on
+// without any other damaged resource.
+TEST_F(ProgramTest, EachDamagedResourceIsNamedWithItsCause) {
+    const char* tree = std::getenv("BLOCKGRIN_RESOURCE_DIR");
+    ASSERT_NE(tree, nullptr);
+    auto bytesOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    auto half = [](const std::string& bytes) { return bytes.substr(0, bytes.size() / 2); };
+    struct Case {
+        const char* name;
+        const char* file;                                        // under the resource folder
+        std::function<std::string(const std::string&)> damage;  // the file's new bytes, from its old
+        bool removed;
+        int status;
+        std::vector<std::string> said;  // texts the output must hold
+    };
+    const std::vector<Case> cases = {
+        {"empty list", "zebfiles.dat", [](const std::string&) { return std::string(); }, false, 1,
+         {"zebfiles.dat is empty"}},
+        {"half a list", "zebfiles.dat", half, false, 1, {"zebfiles.dat is damaged (truncated data)"}},
+        {"garbage list", "zebfiles.dat", [](const std::string&) { return std::string(300, '\x5a'); }, false, 1,
+         {"zebfiles.dat is damaged (damaged data)"}},
+        {"half a sound", "nothing2play.wav", half, false, 0, {"cannot load effect", "nothing2play.wav'"}},
+        {"half a font", "fonts/e-32.fnt", half, false, 0, {"font \"fonts/e-32.fnt\" is damaged"}},
+        {"half the configuration", "zeb.ini", half, false, 0, {"非法INI格式, 文件：zeb.ini"}},
+        {"no configuration", "zeb.ini", nullptr, true, 0, {"INI文件不存在, zeb.ini"}},
+    };
+    for (const Case& c : cases) {
+        const std::string res = dir + "res/";
+        std::filesystem::remove_all(res);
+        std::filesystem::copy(tree, res, std::filesystem::copy_options::recursive);
+        const std::string path = res + c.file;
+        if (c.removed) {
+            std::filesystem::remove(path);
+        } else {
+            const std::string damaged = c.damage(bytesOf(path));
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+        }
+        Result r = run("--headless --frames 30 --data-dir " + dir + "data", "BLOCKGRIN_RESOURCE_DIR=" + res);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.output;
+        for (const std::string& text : c.said) EXPECT_NE(r.output.find(text), std::string::npos) << c.name << ": " << r.output;
+        EXPECT_EQ(r.output.find("没有加密编码"), std::string::npos) << c.name << ": " << r.output;
+        if (c.status == 1) EXPECT_EQ(r.output.find("no sprite frame"), std::string::npos) << c.name << ": nothing runs";
+    }
 }
 
 // A wrong line, a missing file and a folder are refused with status 2 before anything runs.

@@ -47,9 +47,11 @@ protected:
         return best;
     }
 
-    // The records as the next start of the game reads them.
+    // The records as the next start of the game reads them. Read as a bystander: a store that
+    // may save takes the data folder's lock, and the game would run as a second copy.
     PageData* recordsAtNextStart() {
         PageData::destroyInstance();
+        engine::SettingsStore::instance().setSavingEnabled(false);
         engine::SettingsStore::instance().open(dir + "data/settings.store");
         return PageData::getInstance();
     }

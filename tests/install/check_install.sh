@@ -35,6 +35,21 @@ else
   echo "$out"; fail "the autoplayed game did not end in a saved record"
 fi
 
+# --version, and the manual page: it lists every option --help lists.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
+[ "$("$prefix/bin/blockgrin" --version 2>/dev/null)" = "blockgrin $version" ] && pass "--version" ||
+  fail "--version printed '$("$prefix/bin/blockgrin" --version 2>&1)', not 'blockgrin $version'"
+man=$prefix/share/man/man6/blockgrin.6
+if [ -f "$man" ]; then
+  missing=""
+  for option in $("$prefix/bin/blockgrin" --help | grep -oE '^  --[a-z-]+' | sort -u); do
+    grep -qF "\\fB${option//-/\\-}\\fR" "$man" || missing="$missing $option"
+  done
+  [ -z "$missing" ] && pass "the manual page lists every option" || fail "the manual page lacks:$missing"
+else
+  fail "no share/man/man6/blockgrin.6"
+fi
+
 # A copy of the program with no resource tree anywhere names the folders it tried.
 mkdir -p "$work/lonely/bin" && cp "$prefix/bin/blockgrin" "$work/lonely/bin/"
 out=$(env -u BLOCKGRIN_RESOURCE_DIR XDG_DATA_DIRS="$work/none" "$work/lonely/bin/blockgrin" --headless --frames 3 \
@@ -64,7 +79,7 @@ if (cd "$build" && cpack -G DEB -B "$work/package" >"$work/cpack.log" 2>&1); the
   deb=$(ls "$work"/package/blockgrin_*.deb 2>/dev/null | head -n 1)
   files=$(dpkg-deb -c "$deb")
   for path in ./usr/bin/blockgrin ./usr/share/blockgrin/zebfiles.dat "./usr/share/applications/$app_id.desktop" \
-              "./usr/share/metainfo/$app_id.metainfo.xml" "./usr/share/icons/hicolor/512x512/apps/$app_id.png"; do
+              "./usr/share/metainfo/$app_id.metainfo.xml" ./usr/share/man/man6/blockgrin.6 "./usr/share/icons/hicolor/512x512/apps/$app_id.png"; do
     grep -qF " $path" <<<"$files" && pass "package holds $path" || fail "package lacks $path"
   done
   depends=$(dpkg-deb -f "$deb" Depends)

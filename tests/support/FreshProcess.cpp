@@ -30,6 +30,7 @@
 #endif
 #ifdef BLOCKGRIN_TEST_LINKS_GAME
 #include "game/pages/PageHelp.h"
+#include "game/pages/PageRecords.h"
 #include "game/records/PageData.h"
 #endif
 
@@ -44,6 +45,7 @@ void resetProcessState() {
 #ifdef BLOCKGRIN_TEST_LINKS_GAME
     PageData::destroyInstance();  // records, reloaded from the settings store on next use
     PageHelp::setDemoBuilder(nullptr);  // the help pages build the game's own demos
+    PageRecords::resetForTests();       // nothing seen yet, the next page opens as it chooses
 #endif
 
     // kora: the node timer and the sound node it keeps belong to the scene runner (its
@@ -83,6 +85,7 @@ void resetProcessState() {
     engine::Texture2D::setDefaultPixelFormat(engine::Texture2D::PixelFormat::RGBA8888);
     engine::AudioEngine::instance().recorder().clear();
     engine::setLogSink({});
+    engine::SettingsStore::instance().setSavingEnabled(true);  // its file and notices: SetUp's open
 }
 
 // ---- TempDir -----------------------------------------------------------------------------------

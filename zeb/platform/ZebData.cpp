@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstring>
 
-#include "engine/io/SettingsStore.h"
 #include "zeb/ZebConfig.h"
 
 namespace {
@@ -165,32 +164,6 @@ Out decryptInto(const void* data, std::size_t length) {
 }
 
 }  // namespace
-
-// ---- Saved records ------------------------------------------------------------------------------
-
-void zeb_dataSave(const char* key, const void* data, int length) {
-    if (key == nullptr) return;
-    std::string text;
-    if (length >= 1 && data != nullptr) {
-        text = encodePlain(static_cast<const unsigned char*>(data), static_cast<std::size_t>(length));
-    }
-    engine::SettingsStore::instance().setStringForKey(key, text);
-}
-
-int zeb_dataLoad(const char* key, void* buffer, int capacity) {
-    if (key == nullptr || buffer == nullptr || capacity < 0) return 0;
-    auto* out = static_cast<unsigned char*>(buffer);
-    const std::string text = engine::SettingsStore::instance().getStringForKey(key);
-    if (text.empty()) {
-        if (capacity >= 1) out[0] = 0;
-        return 0;
-    }
-    const ZebBytes bytes = decodePlain(text);
-    if (bytes.size() > static_cast<std::size_t>(capacity)) return 0;
-    if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
-    if (bytes.size() < static_cast<std::size_t>(capacity)) out[bytes.size()] = 0;
-    return static_cast<int>(bytes.size());
-}
 
 // ---- Byte cipher ----------------------------------------------------------------------------
 

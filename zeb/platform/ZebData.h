@@ -29,7 +29,22 @@ void zeb_dataSave(const char* key, const void* data, int length);
 // length. A missing or empty record writes a zero byte at buffer[0] (when capacity >= 1) and
 // returns 0. A record longer than the capacity returns 0 and leaves the buffer untouched. A
 // shorter one is followed by a zero byte; one exactly as long as the capacity is not.
+// Shows the settings store's notices first (see zeb_dataShowNotices).
 int zeb_dataLoad(const char* key, void* buffer, int capacity);
+
+// As zeb_dataLoad, from the settings store's last good generation (its backup file).
+int zeb_dataLoadBackup(const char* key, void* buffer, int capacity);
+// Whether a non-empty record is stored under the key (a record that does not load as the
+// expected size is then damaged, not missing).
+bool zeb_dataIsStored(const char* key);
+// Moves the key's record aside in the settings store, under "<key>.damaged-N" (never
+// overwritten), and saves; returns that key ("" when there was no record).
+std::string zeb_dataKeepAside(const char* key);
+// Flushes the settings store and shows its notices; true when it saved.
+bool zeb_dataFlush();
+// Shows every problem the settings store found since the last call (damage salvaged, a second
+// copy of the game, a file that cannot be read or saved) in a message box, once each.
+void zeb_dataShowNotices();
 
 // ---- Byte cipher ----------------------------------------------------------------------------
 //

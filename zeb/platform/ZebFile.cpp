@@ -110,28 +110,62 @@ bool zeb_fileIsDataEquals(const engine::ByteBuffer* a, const engine::ByteBuffer*
 
 // ---- Resource list ---------------------------------------------------------------------------
 
-bool zeb_osEnumResources(const std::string& directory, const ZebResourceCallback& callback) {
-    if (!directory.empty() && directory != ".") return false;
-    if (!callback) return false;
-    const engine::ByteBuffer packed = zeb_fileGetResourceData(kResourceList);
-    if (packed.empty()) return false;
-    engine::ByteBuffer list;
-    if (!engine::inflateMemory(packed.data(), packed.size(), list)) {
-        const std::string path = zeb_gbkToUtf8(zeb_fileGetResourcePath(kResourceList));
-        __ZEBUTF8LOG(__FILE__, __LINE__)("resource list %s is damaged (no whole zlib stream); no resources listed",
-                                         path.c_str());
-        return false;
-    }
+namespace {
 
+// The inflated resource list, or empty with the reason in `problem`: what is wrong with the file,
+// said after its name ("is empty", "is damaged (truncated data)").
+engine::ByteBuffer readResourceList(std::string& problem) {
+    engine::ByteBuffer list;
+    if (!zeb_fileHasResourceList()) {
+        problem = "is not in the resource folder";
+        return list;
+    }
+    const engine::ByteBuffer packed = zeb_fileGetResourceData(kResourceList);
+    if (packed.empty()) {
+        problem = "is empty";
+        return list;
+    }
+    std::string failure;
+    if (!engine::inflateMemory(packed.data(), packed.size(), list, engine::kInflateMaxOutput, &failure))
+        problem = "is damaged (" + failure + ")";
+    return list;
+}
+
+// Calls `visit` with every non-empty line of `list` until it returns true; returns whether it did.
+bool visitLines(const engine::ByteBuffer& list, const ZebResourceCallback& visit) {
     const std::string_view text = list.view();
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
-        if (end > start && callback(std::string(text.substr(start, end - start)))) return true;
+        if (end > start && visit(std::string(text.substr(start, end - start)))) return true;
         start = end + 1;
     }
     return false;
+}
+
+}  // namespace
+
+bool zeb_osEnumResources(const std::string& directory, const ZebResourceCallback& callback) {
+    if (!directory.empty() && directory != ".") return false;
+    if (!callback) return false;
+    std::string problem;
+    const engine::ByteBuffer list = readResourceList(problem);
+    if (!problem.empty()) {
+        if (zeb_fileHasResourceList()) {
+            const std::string path = zeb_gbkToUtf8(zeb_fileGetResourcePath(kResourceList));
+            __ZEBUTF8LOG(__FILE__, __LINE__)("resource list %s %s; no resources listed", path.c_str(), problem.c_str());
+        }
+        return false;
+    }
+    return visitLines(list, callback);
+}
+
+std::string zeb_fileResourceListProblem() {
+    std::string problem;
+    const engine::ByteBuffer list = readResourceList(problem);
+    if (problem.empty() && !visitLines(list, [](const std::string&) { return true; })) problem = "lists no resources";
+    return problem;
 }
 
 bool zeb_fileEnumResource(const ZebResourceCallback& callback) { return zeb_osEnumResources("", callback); }

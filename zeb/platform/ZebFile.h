@@ -72,6 +72,10 @@ bool zeb_fileEnumResource(const ZebResourceCallback& callback);
 // Whether the resource list is in the resource folder (it may still be damaged; listing it
 // then logs the damage with the list's path).
 bool zeb_fileHasResourceList();
+// What keeps the resource list from naming any resource, as words that follow its name ("is not
+// in the resource folder", "is empty", "is damaged (truncated data)", "lists no resources"), or
+// an empty text when it lists resources.
+std::string zeb_fileResourceListProblem();
 
 // Does nothing on this platform.
 void zeb_osMakeSurePathExistWin32Only(const std::string& path);

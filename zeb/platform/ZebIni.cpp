@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "engine/io/FileUtils.h"
 #include "zeb/platform/ZebData.h"
 #include "zeb/platform/ZebFile.h"
 #include "zeb/platform/ZebText.h"
@@ -64,13 +65,27 @@ std::string keyForU8(const std::string& gbkKey) { return zeb_isAscii(gbkKey) ? g
 void zeb_iniInit() {
     if (s_initDone) return;
     s_initDone = true;
+    // Every listed INI file is read once here, so that one that is missing, empty or damaged is
+    // named at start-up (a damaged one by the parse error that names its file and line) rather
+    // than only by the empty values that a lookup would get later.
     zeb_fileEnumResource([](const std::string& name) {
-        if (s_unprotectedWarned || !zeb_fileIsSuffix(name, ".ini")) return false;
+        if (!zeb_fileIsSuffix(name, ".ini")) return false;
         const engine::ByteBuffer data = zeb_fileGetResourceData(name);
-        if (!zeb_cipherIsEncrypted(data)) {
+        if (data.empty()) {
+            const bool present = engine::FileUtils::instance().isFileExist(zeb_gbkToUtf8(zeb_fileGetResourcePath(name)));
+            const std::string folder = fileNameUtf8(zeb_fileGetResourceDir());
+            if (present)
+                showBox("INI文件是空的", zeb_format("INI文件是空的, %s", fileNameUtf8(name).c_str()));
+            else
+                showBox("INI文件不存在",
+                        zeb_format("INI文件不存在, %s (resource folder %s)", fileNameUtf8(name).c_str(), folder.c_str()));
+            return false;
+        }
+        if (!s_unprotectedWarned && !zeb_cipherIsEncrypted(data)) {
             showBox("INI没有加密编码", zeb_format("INI没有加密编码, %s", fileNameUtf8(name).c_str()));
             s_unprotectedWarned = true;
         }
+        zeb_iniReload(name);
         return false;
     });
 }

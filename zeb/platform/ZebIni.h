@@ -27,8 +27,10 @@ extern const std::string ZEB_INI_DEFAULT_FILE;
 // "", the section of the keys before the first header.
 extern const std::string ZEB_INI_DEFAULT_SECTION;
 
-// Once per run (later calls do nothing): walks the resource list and shows one message box for
-// the first INI file (".ini", any case) that is not protected by the cipher.
+// Once per run (later calls do nothing): walks the resource list and loads every INI file (".ini",
+// any case) into the cache. Shows a message box for each one that is missing ("INI文件不存在") or
+// empty ("INI文件是空的"), one for the first that is not protected by the cipher, and the parse
+// error of each that does not parse.
 void zeb_iniInit();
 
 // Parses INI bytes into sections. The default section is always present in a parsed file. On

@@ -19,14 +19,26 @@ void zeb_osMsgBox(const std::wstring& title, const std::wstring& text);
 // Writes one line of text to the platform log, as UTF-8, with the tag "ZEB".
 void zeb_osLog(const std::wstring& text);
 
-// Wall-clock time: seconds since the epoch, with the microseconds as the fraction.
+// Wall-clock time as the system clock gives it: whole seconds since the epoch and the
+// microseconds of the current second (0-999999).
+struct ZebOsTime {
+    long long seconds = 0;
+    int microseconds = 0;
+    // The same time as seconds with the microseconds as the fraction.
+    double asSeconds() const { return static_cast<double>(seconds) + static_cast<double>(microseconds) / 1e6; }
+};
+ZebOsTime zeb_osNowTime();
+
+// Wall-clock time: seconds since the epoch, with the microseconds as the fraction
+// (zeb_osNowTime as one number).
 double zeb_osNowSec();
 
 // The clock the framework's timers read (the ad and heartbeat timers, the random seed).
 // Returns zeb_osNowSec().
 double zeb_timeNowSec();
 
-// A calendar time of zeb_osNowSec(), in UTC or local time.
+// A calendar time of zeb_osNowTime(), in UTC or local time; the millisecond is its microseconds
+// divided by 1000.
 struct ZebDateTime {
     int year = 0;
     int month = 0;   // 1-12

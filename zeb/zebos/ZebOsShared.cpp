@@ -34,8 +34,8 @@ bool zeb_osIsWebURL(const std::string& url) {
 }
 
 ZebDateTime zeb_osGetDateTime(bool utc) {
-    const double now = zeb_osNowSec();
-    const auto seconds = static_cast<std::time_t>(std::floor(now));
+    const ZebOsTime now = zeb_osNowTime();
+    const auto seconds = static_cast<std::time_t>(now.seconds);
     std::tm parts{};
     if (utc) {
         gmtime_r(&seconds, &parts);
@@ -49,9 +49,9 @@ ZebDateTime zeb_osGetDateTime(bool utc) {
     result.hour = parts.tm_hour;
     result.minute = parts.tm_min;
     result.second = parts.tm_sec;
-    result.millisecond = std::min(999, static_cast<int>((now - std::floor(now)) * 1000.0));
+    result.millisecond = now.microseconds / 1000;
     result.timezoneMinutesWest = utc ? 0 : static_cast<int>(-parts.tm_gmtoff / 60);
-    result.epochSec = now;
+    result.epochSec = now.asSeconds();
     result.utc = utc;
     return result;
 }

@@ -12,6 +12,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/io/FileUtils.h"
+#include "engine/runtime/Log.h"
 #include "support/FreshProcess.h"
 
 namespace {
@@ -143,6 +144,30 @@ TEST_F(AudioEngineTest, MissingOrBrokenFilesGiveIdZeroAndPlayingGoesOn) {
     EXPECT_TRUE(audio().isEffectPlaying(id));
     audio().unloadEffect("music/tap.wav");
     EXPECT_FALSE(audio().isEffectPlaying(id)) << "unloading stops its plays";
+}
+
+// A WAV file cut short is refused (not played in part without a word), with one report that
+// names it however often it is played.
+TEST_F(AudioEngineTest, SoundCutShortIsRefusedWithOneReport) {
+    writeTone(dir_ + "music/whole.wav", 0.5, 44100, 2);
+    std::string bytes;
+    {
+        std::ifstream in(dir_ + "music/whole.wav", std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        bytes = all.str();
+    }
+    std::ofstream(dir_ + "music/cut.wav", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    std::vector<std::string> lines;
+    engine::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    const unsigned first = audio().playEffect("music/cut.wav");
+    const unsigned second = audio().playEffect("music/cut.wav");
+    engine::setLogSink({});
+    EXPECT_EQ(first, 0u);
+    EXPECT_EQ(second, 0u);
+    ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_NE(lines[0].find("music/cut.wav"), std::string::npos) << lines[0];
+    EXPECT_NE(audio().playEffect("music/whole.wav"), 0u);
 }
 
 TEST_F(AudioEngineTest, PitchPlaysAResampledCopyCachedPerPitch) {

@@ -3,11 +3,14 @@
 // returned "done G" (G is the version number), so a parent that kills it knows which versions it
 // may find and which it must not lose. Starts from the version the store holds.
 //
+// Its first line says whether it holds the data folder: "copy first", or "copy second" when
+// another writer does; a second copy checks that its flush is refused ("refused G") and then
+// waits, writing nothing, until it is killed.
+//
 // The versions are those of tests/engine/support/StoreVersions.h.
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstdlib>
 #include <string>
 
@@ -16,11 +19,12 @@
 
 namespace {
 
-bool report(const char* what, long version) {
-    char line[64];
-    const int length = std::snprintf(line, sizeof line, "%s %ld\n", what, version);
-    return ::write(STDOUT_FILENO, line, static_cast<std::size_t>(length)) == length;
+bool say(const std::string& line) {
+    const std::string text = line + "\n";
+    return ::write(STDOUT_FILENO, text.data(), text.size()) == static_cast<ssize_t>(text.size());
 }
+
+bool report(const char* what, long version) { return say(std::string(what) + " " + std::to_string(version)); }
 
 }  // namespace
 
@@ -35,6 +39,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "settings_store_writer: '%s' holds no version this program wrote\n", argv[1]);
         return 3;
     }
+    if (store.isSecondCopy()) {
+        if (!say("copy second")) return 4;
+        store_versions::write(store, version + 1);
+        if (store.flush()) return 6;
+        if (!report("refused", version + 1)) return 4;
+        for (;;) ::pause();
+    }
+    if (!say("copy first")) return 4;
     for (;;) {
         ++version;
         store_versions::write(store, version);

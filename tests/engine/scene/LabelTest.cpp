@@ -136,7 +136,10 @@ TEST_F(LabelTest, DamagedFontsGiveOneReportAndAnEmptyLabel) {
                                "char id=65 x=0 y=0 width=8 height=10 xadvance=10 page=3\n");
     writeFile("noglyphs.fnt", "common lineHeight=12 pages=1\npage id=0 file=\"font.png\"\n");
     writeFile("garbage.fnt", "\x01\x02\xff garbage=\"unterminated\n");
-    for (const char* name : {"missing.fnt", "nopage.fnt", "lostpage.fnt", "wrongpage.fnt", "noglyphs.fnt", "garbage.fnt"}) {
+    const std::string whole = fnt("page id=0 file=\"font.png\"\n");
+    writeFile("cut.fnt", whole.substr(0, whole.find("char id=66")));  // cut short at a line end
+    for (const char* name :
+         {"missing.fnt", "nopage.fnt", "lostpage.fnt", "wrongpage.fnt", "noglyphs.fnt", "garbage.fnt", "cut.fnt"}) {
         logLines.clear();
         captureLog();
         Label* label = Label::createWithBMFont(tempDir() + name, "AB");
@@ -144,6 +147,7 @@ TEST_F(LabelTest, DamagedFontsGiveOneReportAndAnEmptyLabel) {
         EXPECT_EQ(label->getContentSize(), Size(0, 0)) << name;
         EXPECT_GE(logLines.size(), 1u) << name;
         EXPECT_LE(logLines.size(), 3u) << name;
+        EXPECT_NE(logLines.back().find(name), std::string::npos) << "the report names the font: " << logLines.back();
         Scene* scene = newScene();
         scene->addChild(label);
         show(scene);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <deque>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/runtime/HeadlessRunner.h"
 #include "engine/scene/Layer.h"
@@ -205,6 +206,38 @@ TEST_F(Pages, TouchRingIsFourCentredRingsThatPulse) {
     runner.stepFrames(7);
     EXPECT_TRUE(shadow->isVisible());
     EXPECT_NEAR(shadow->getScale(), 0.3f, 0.2f);
+}
+
+// What a ring shows: rotation, scale, opacity and visibility of each of its rings, in z-order.
+std::vector<float> ringState(engine::Layer* ring) {
+    ring->sortAllChildren();
+    std::vector<float> state;
+    for (engine::Node* n : ring->getChildren())
+        state.insert(state.end(), {n->getRotation(), n->getScaleX(), n->getScaleY(), static_cast<float>(n->getOpacity()),
+                                   n->isVisible() ? 1.0f : 0.0f});
+    return state;
+}
+
+TEST_F(Pages, PausedTouchRingStandsStillAndResumesWhereItStopped) {
+    engine::Scene* scene = engine::Scene::create();
+    engine::Layer* paused = circle_action_node();
+    engine::Layer* running = circle_action_node();
+    scene->addChild(paused);
+    scene->addChild(running);
+    runner.runScene(scene);
+    runner.stepFrames(20);
+    paused->pause();
+    const std::vector<float> atPause = ringState(paused);
+    runner.stepFrames(10);
+    const std::vector<float> thirtyFramesIn = ringState(running);
+    runner.stepFrames(40);
+    EXPECT_EQ(ringState(paused), atPause) << "no part of a paused ring moves";
+    paused->resume();
+    runner.stepFrames(10);
+    const std::vector<float> resumed = ringState(paused);
+    ASSERT_EQ(resumed.size(), thirtyFramesIn.size());
+    for (std::size_t i = 0; i < resumed.size(); ++i)
+        EXPECT_NEAR(resumed[i], thirtyFramesIn[i], 0.01f) << "value " << i << ": thirty running frames in, like a ring never paused";
 }
 
 }  // namespace

@@ -210,6 +210,21 @@ TEST_F(GamePages, ModeButtonsStartTheirModesAndTheTwelfthGoesBackWithASlide) {
     EXPECT_EQ(runningName(), "PageMain");
 }
 
+TEST_F(GamePages, TheModePageOpensWithTheFirstModeInFocusAndEnterStartsIt) {
+    for (KeyCode go : {KeyCode::Enter, KeyCode::Space}) {
+        show(PageMode::createScene());
+        PageMode* page = runningPage<PageMode>();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->getFocus(), 1);
+        for (ZebMenu* button : findAll<ZebMenu>(page))
+            EXPECT_EQ(button->getItem()->isSelected(), button->getTag() == 1) << "button " << button->getTag();
+        runner().pressKey(go);
+        frames(2);
+        EXPECT_EQ(runningName(), "PageMover") << engine::keyName(go);
+        EXPECT_EQ(page_next_gm, gm_race) << engine::keyName(go);
+    }
+}
+
 TEST_F(GamePages, ArrowsChooseAModeAndEnterStartsIt) {
     toModePage();
     PageMode* page = runningPage<PageMode>();
@@ -217,15 +232,16 @@ TEST_F(GamePages, ArrowsChooseAModeAndEnterStartsIt) {
         KeyCode key;
         int focus;
     };
-    // The first arrow puts Race (1) in focus; then across to Waves (2), down to Six Lives (4)
-    // and Duel (6), across to Levels (5), up to 30 Seconds (3) and Race; up from the top row
-    // stays.
-    const Step steps[] = {{KeyCode::Down, 1}, {KeyCode::Right, 2}, {KeyCode::Down, 4}, {KeyCode::Down, 6},
-                          {KeyCode::Left, 5}, {KeyCode::Up, 3},    {KeyCode::Up, 1},   {KeyCode::Up, 1}};
+    // From Race (1): across to Waves (2), down to Six Lives (4) and Duel (6), across to Levels
+    // (5), up to 30 Seconds (3) and Race; up from the top row stays.
+    const Step steps[] = {{KeyCode::Right, 2}, {KeyCode::Down, 4}, {KeyCode::Down, 6}, {KeyCode::Left, 5},
+                          {KeyCode::Up, 3},    {KeyCode::Up, 1},   {KeyCode::Up, 1}};
     for (const Step& s : steps) {
         runner().pressKey(s.key);
         frames(1);
         EXPECT_EQ(page->getFocus(), s.focus) << engine::keyName(s.key);
+        for (ZebMenu* button : findAll<ZebMenu>(page))
+            EXPECT_EQ(button->getItem()->isSelected(), button->getTag() == s.focus) << "button " << button->getTag();
     }
     runner().pressKey(KeyCode::Down);
     frames(1);

@@ -208,7 +208,7 @@ TEST_F(ResizedWindow, ARebuiltHelpPageShowsTheSameCardWithTheSameDemosRunning) {
 TEST_F(ResizedWindow, ARebuiltModePageKeepsTheButtonInFocus) {
     zeb_sceneReplace(PageMode::createScene(), true);
     frames(2);
-    for (engine::KeyCode key : {engine::KeyCode::Down, engine::KeyCode::Right, engine::KeyCode::Down}) {
+    for (engine::KeyCode key : {engine::KeyCode::Right, engine::KeyCode::Down}) {
         runner().pressKey(key);
         frames(1);
     }

@@ -2,15 +2,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/io/SettingsStore.h"
 #include "engine/runtime/SceneRunner.h"
 #include "game/records/PageData.h"
+#include "support/Files.h"
 #include "support/FreshProcess.h"
 #include "zeb/platform/ZebData.h"
+#include "zeb/zebos/desktop/ZebOsDesktop.h"
 
 namespace {
 
@@ -238,6 +242,121 @@ TEST_F(PageDataTest, ResetRestoresTheDefaults) {
     expectDefaults(data);
     EXPECT_EQ(page_next_gm, gm_demo);
     EXPECT_EQ(page_gm, gm_demo);
+}
+
+}  // namespace
+
+namespace {
+
+int countRecords(PageData& data) {
+    int count = 0;
+    for (const auto& table : data.record().best_tables)
+        for (const saveXdata& entry : table) count += entry.value != 0 ? 1 : 0;
+    return count;
+}
+
+// Fills every kept mode's table: 10 modes x 12 results, less `missing` from the last mode.
+void playEveryMode(PageData& data, int missing) {
+    const game_mode kept[] = {gm_race, gm_wave, gm_timed, gm_lives, gm_levels, gm_reverse, gm_blackout, gm_colours,
+                              gm_parkour, gm_ice};
+    for (game_mode mode : kept)
+        for (int i = 0; i < kPageDataTableSize - (mode == gm_ice ? missing : 0); ++i)
+            data.insert(saveXdata{10.0f + static_cast<float>(i), 20 + i * 3 + mode}, mode);
+}
+
+class DamagedRecordsTest : public PageDataTest {
+protected:
+    // A start of the game on the settings file as it is now.
+    PageData& start() {
+        PageData::destroyInstance();
+        engine::SettingsStore::instance().open(settingsFile());
+        zeb_osClearRecordedMsgBoxes();
+        return *PageData::getInstance();
+    }
+    std::vector<std::wstring> noticeTitles() const {
+        std::vector<std::wstring> titles;
+        for (const auto& box : zeb_osRecordedMsgBoxes()) titles.push_back(box.title);
+        return titles;
+    }
+};
+
+TEST_F(DamagedRecordsTest, DamagedRecordsValueTakesThePreviousSave) {
+    PageData* data = PageData::getInstance();
+    playEveryMode(*data, 0);
+    data->save();
+    runner().stepFrames(1);
+    const PageRecord saved = data->record();
+    // A records value of the wrong size inside an intact store, saved over the good one.
+    saveRaw(std::vector<std::uint8_t>(1207, 0x07));
+    ASSERT_TRUE(zeb_dataFlush());
+
+    PageData& loaded = start();
+    EXPECT_EQ(std::memcmp(&loaded.record(), &saved, sizeof saved), 0) << "the previous save's records";
+    EXPECT_EQ(noticeTitles(), std::vector<std::wstring>{L"Records"});
+    loaded.save();
+    runner().stepFrames(1);
+    start();
+    EXPECT_TRUE(noticeTitles().empty()) << "reported once";
+}
+
+TEST_F(DamagedRecordsTest, DamagedRecordsValueWithoutAGoodPreviousSaveIsKeptAside) {
+    const std::string damaged = zeb_base64EncodePlain(std::string(1209, 'x').data(), 1209);
+    engine::SettingsStore::instance().setStringForKey("data", damaged);
+    ASSERT_TRUE(zeb_dataFlush());
+
+    expectDefaults(&start());
+    EXPECT_EQ(noticeTitles(), std::vector<std::wstring>{L"Records"});
+    ASSERT_FALSE(zeb_osRecordedMsgBoxes().empty());
+    EXPECT_NE(zeb_osRecordedMsgBoxes()[0].text.find(L"data.damaged-1"), std::wstring::npos);
+    engine::SettingsStore reader(settingsFile());
+    EXPECT_EQ(reader.getStringForKey("data.damaged-1"), damaged) << "kept on disk at once, where no save reaches it";
+    EXPECT_FALSE(reader.hasKey("data"));
+    start();
+    EXPECT_TRUE(noticeTitles().empty()) << "reported once";
+}
+
+// A store holding 120 records whose previous save held 119: whatever one cut or one changed
+// byte does to the file, a start keeps the 120 when the records' bytes are intact and never
+// fewer than the 119 of the previous save. Prints the share of records kept.
+TEST_F(DamagedRecordsTest, DamagedStoreNeverKeepsFewerRecordsThanThePreviousSave) {
+    PageData* data = PageData::getInstance();
+    playEveryMode(*data, 1);
+    data->save();
+    runner().stepFrames(1);
+    ASSERT_EQ(countRecords(*data), 119);
+    data->insert(saveXdata{5.0f, 500}, gm_ice);
+    data->save();
+    runner().stepFrames(1);
+    ASSERT_EQ(countRecords(*data), 120);
+    PageData::destroyInstance();
+    const std::string good = test_files::readAll(settingsFile());
+    engine::SettingsStore::instance().setSavingEnabled(false);  // every start reads the same damage
+
+    auto keptAfter = [&](const std::string& bytes) {
+        test_files::writeAll(settingsFile(), bytes);
+        return countRecords(start());
+    };
+    long truncationKept = 0, truncations = 0;
+    for (std::size_t length = 0; length < good.size(); ++length, ++truncations) {
+        const int kept = keptAfter(good.substr(0, length));
+        ASSERT_GE(kept, 119) << "cut to " << length;
+        truncationKept += kept;
+    }
+    std::mt19937 random(1208);
+    long flipKept = 0;
+    const int flips = 3000;
+    for (int trial = 0; trial < flips; ++trial) {
+        std::string damaged = good;
+        const std::size_t at = random() % damaged.size();
+        damaged[at] = static_cast<char>(damaged[at] ^ static_cast<char>(1 + random() % 255));
+        const int kept = keptAfter(damaged);
+        ASSERT_GE(kept, 119) << "byte " << at;
+        flipKept += kept;
+    }
+    std::printf("records kept: %.4f over %ld truncations, %.4f over %d byte flips (of 120 each)\n",
+                static_cast<double>(truncationKept) / (120.0 * static_cast<double>(truncations)), truncations,
+                static_cast<double>(flipKept) / (120.0 * flips), flips);
+    EXPECT_EQ(keptAfter(good), 120);
 }
 
 }  // namespace

@@ -160,6 +160,24 @@ TEST_F(Display, DigitClockMirrorsTheCountdownAndTurnsRed) {
     EXPECT_EQ(stage, "10.00\"");
 }
 
+TEST_F(Display, DigitClockCharactersStandSideBySideWithoutGaps) {
+    moverbase* b = started(gm_levels);
+    for (float used : {0.0f, 1.84f, 9.5f}) {
+        b->time_used = used;
+        frames(1);
+        // Each label ends within a unit of where the next one begins: no gap before the dot, after
+        // it or before the seconds mark, whatever the digits.
+        for (std::size_t i = 0; i + 1 < b->digits.size(); ++i) {
+            const engine::Label* left = b->digits[i];
+            const engine::Label* right = b->digits[i + 1];
+            const float leftEnd = left->convertToWorldSpace(engine::Vec2(left->getContentSize().width, 0)).x;
+            const float rightStart = right->convertToWorldSpace(engine::Vec2(0, 0)).x;
+            EXPECT_NEAR(leftEnd, rightStart, 1.0f)
+                << "'" << left->getString() << "' and '" << right->getString() << "' at " << used << " s used";
+        }
+    }
+}
+
 TEST_F(Display, ColourBannerFollowsTheCurrentRow) {
     moverbase* b = started(gm_colours);
     frames(2);

@@ -4,12 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "engine/runtime/EventDispatcher.h"
 #include "engine/runtime/SceneRunner.h"
 #include "game/app/GameOptions.h"
 #include "game/support/BoardFixture.h"
 #include "game/tiles/autoplay.h"
+#include "kora/hRand.h"
+#include "zeb/ZebScreen.h"
+#include "zeb/scene/ZebMenu.h"
+#include "zeb/scene/ZebParticle.h"
 
 namespace {
 
@@ -34,6 +41,15 @@ protected:
             collect(child);
         }
     }
+    // The scale a node shows at: its own times its ancestors', per axis.
+    static std::pair<float, float> screenScale(const engine::Node* node) {
+        float sx = 1, sy = 1;
+        for (const engine::Node* n = node; n; n = n->getParent()) {
+            sx *= n->getScaleX();
+            sy *= n->getScaleY();
+        }
+        return {sx, sy};
+    }
     moverbase* first = nullptr;
     moverbase* second = nullptr;
 };
@@ -50,6 +66,51 @@ TEST_F(Duel, BothBoardsRaceToOneTargetAndOneTakesTheTouches) {
         EXPECT_GE(first->target, 30);
         EXPECT_LE(first->target, 119);
         EXPECT_NE(first->isTouchEnabled(), second->isTouchEnabled());
+    }
+}
+
+// The two boards are constructed (each drawing its prop selector) before either is set up; the
+// first one's set-up draws the shared target and then its rows.
+TEST_F(Duel, BoardsDrawTheirPropsThenTheTargetThenTheRows) {
+    for (std::uint32_t s : {1u, 2u, 77u}) {
+        seed(s);
+        first = second = nullptr;
+        openDuel();
+        __kora__::h_rand_set_state(s);
+        EXPECT_EQ(first->prop_selector, __kora__::h_rand() % 19 + 4) << s;
+        EXPECT_EQ(second->prop_selector, __kora__::h_rand() % 19 + 4) << s;
+        const double r = static_cast<double>(__kora__::h_rand_0_1());
+        EXPECT_EQ(first->target, static_cast<int>((1 - std::cos(r * 3.14159265358979323846 / 2)) * 90 + 30)) << s;
+        std::vector<int> keys, expected;
+        for (moverbase::RowPos p = first->oldest_row; !(p == first->gen_end) && keys.size() < 20; ++p) {
+            const line_type& row = first->rows[p];
+            if (row.key < 0 || row.key >= first->columns) continue;
+            keys.push_back(row.key);
+            expected.push_back(__kora__::h_rand() % first->columns);
+        }
+        EXPECT_EQ(keys, expected) << s << ": the first board's rows follow the target";
+    }
+}
+
+// The start overlay's buttons show at screen scale 0.75 whatever the board's own scale.
+TEST_F(Duel, OverlayButtonsShowAtThreeQuartersOnEveryScreenShape) {
+    for (engine::Size frame : {engine::Size(720, 1280), engine::Size(1080, 2400), engine::Size(1536, 2048)}) {
+        runner.glView()->setFrameSize(frame);
+        zeb_dsAutoSet();
+        first = second = nullptr;
+        openDuel();
+        for (moverbase* b : {first, second}) {
+            std::vector<engine::Node*> buttons;
+            for (engine::Node* layer : {static_cast<engine::Node*>(b->effects_layer), static_cast<engine::Node*>(b->overlay_layer)})
+                for (engine::Node* child : layer->getChildren())
+                    if (dynamic_cast<ZebMenu*>(child)) buttons.push_back(child);
+            ASSERT_EQ(buttons.size(), 3u) << "two back buttons and the start button";
+            for (engine::Node* button : buttons) {
+                const auto [sx, sy] = screenScale(button);
+                EXPECT_NEAR(sx, 0.75f, 0.001f) << frame.width << " x " << frame.height;
+                EXPECT_NEAR(sy, 0.75f, 0.001f) << frame.width << " x " << frame.height;
+            }
+        }
     }
 }
 
@@ -100,6 +161,26 @@ TEST_F(Duel, AWrongTapLosesForOneAndWinsForTheOther) {
     EXPECT_NE(first->result_holder, nullptr);
     EXPECT_NE(second->result_holder, nullptr);
     EXPECT_EQ(PageData::getInstance()->getBest(gm_duel)[0].value, 0) << "a duel keeps no record";
+}
+
+TEST_F(Duel, WinnersFireworksAreRound) {
+    openDuel();
+    first->startGame();
+    frames(2);
+    tap(whiteOf(second));
+    ASSERT_TRUE(first->over);
+    std::set<engine::Node*> bursts;
+    for (int frame = 0; frame < 140; ++frame) {
+        frames(1);
+        for (engine::Node* child : first->getChildren()) {
+            if (!dynamic_cast<ZebParticle*>(child) || !bursts.insert(child).second) continue;
+            const auto [sx, sy] = screenScale(child);
+            EXPECT_NEAR(sx, sy, 0.0001f) << "one size for both axes";
+            EXPECT_GE(sx, 0.4f - 0.0001f);
+            EXPECT_LE(sx, 0.6f + 0.0001f);
+        }
+    }
+    EXPECT_GE(bursts.size(), 3u);
 }
 
 TEST_F(Duel, ReachingTheTargetWinsAndTheOtherLoses) {

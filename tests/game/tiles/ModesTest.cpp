@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/scene/LayerColor.h"
+#include "game/app/GameOptions.h"
 #include "game/support/BoardFixture.h"
 
 namespace {
@@ -100,6 +102,46 @@ TEST_F(Modes, LevelsStagesGrowByFiveThenByTwo) {
     b->score = 50;  // not at the target: nothing changes
     b->speed_rule();
     EXPECT_EQ(b->target, 72);
+}
+
+// Two keys in one frame on the last tile of a stage and the first of the next: the count goes past
+// the target within the frame, and the stage still clears (and the next one after it).
+TEST_F(Modes, LevelsStagePassedByTwoKeysInOneFrameClears) {
+    engine::Scene* scene = blockgrin_openMode(gm_levels);
+    runner.runScene(scene);
+    moverbase* b = nullptr;
+    std::vector<engine::Node*> open{scene};
+    while (!open.empty() && !b) {
+        engine::Node* n = open.back();
+        open.pop_back();
+        auto* found = dynamic_cast<moverbase*>(n);
+        if (found && !found->preview) b = found;
+        for (engine::Node* child : n->getChildren()) open.push_back(child);
+    }
+    ASSERT_NE(b, nullptr);
+    b->startGame();
+    frames(2);
+    for (int i = 0; i < 19; ++i) {
+        b->func_black(blackOf(b));
+        frames(1);
+    }
+    const engine::KeyCode keys[] = {engine::KeyCode::D, engine::KeyCode::F, engine::KeyCode::J, engine::KeyCode::K};
+    const int last = b->rows[b->current_row].key;
+    const int next = b->rows[b->current_row + 1].key;
+    runner.pressKey(keys[last]);
+    runner.pressKey(keys[next]);
+    frames(1);
+    ASSERT_EQ(b->score, 21);
+    EXPECT_EQ(b->target, 45);
+    EXPECT_EQ(b->step, 25);
+    EXPECT_FLOAT_EQ(b->time_total, 20);
+    EXPECT_LT(b->time_used, 0.05f) << "the new stage's clock started";
+    for (int i = 0; i < 24; ++i) {
+        b->func_black(blackOf(b));
+        frames(1);
+    }
+    EXPECT_EQ(b->target, 72) << "the next stage clears at its own target";
+    EXPECT_FALSE(b->over);
 }
 
 TEST_F(Modes, LivesForgiveSixMistakesInAnyMix) {

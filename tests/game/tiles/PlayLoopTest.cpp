@@ -69,6 +69,32 @@ TEST_F(PlayLoop, MissOnRewindBoardGlidesBackToTheMissedRow) {
     EXPECT_NEAR(b->tile_layer->getPositionY(), -b->rows[first].y, 0.01f) << "the missed row stands at the bottom edge";
 }
 
+// A board without rewind passes the missed row and goes on gliding with the time left over, in
+// the very frame the game ends.
+TEST_F(PlayLoop, LastMissWithoutRewindGlidesOnInTheFrameTheGameEnds) {
+    const struct {
+        game_mode mode;
+        float dt;
+    } cases[] = {{gm_ice, 1.0f / 60}, {gm_ice, 0.15f}, {gm_lives, 1.0f / 60}, {gm_lives, 0.15f}, {gm_blackout, 0.15f}};
+    for (const auto& c : cases) {
+        seed(12345);
+        moverbase* b = started(c.mode);
+        fixSpeed(b, 2.5f);  // a passage of 0.38 s: no whole number of frames, so time is left over
+        bool over = false;
+        for (int i = 0; i < 3000 && !over; ++i) {
+            frames(1, c.dt);
+            over = b->over != 0;
+        }
+        ASSERT_TRUE(over) << c.mode;
+        const line_type& bottom = b->rows[b->bottom_row];
+        const line_type& target = b->rows[b->target_row];
+        ASSERT_NE(b->bottom_row, b->target_row) << c.mode;
+        ASSERT_GT(b->scroll_offset, 0.001f) << c.mode << ": time was left over after the pass";
+        const float expected = -(bottom.y + (target.y - bottom.y) * b->scroll_offset / b->row_time);
+        EXPECT_NEAR(b->tile_layer->getPositionY(), expected, 0.01f) << c.mode << " at " << c.dt << " s a frame";
+    }
+}
+
 TEST_F(PlayLoop, LivesRunsOnAfterForgivenMisses) {
     moverbase* b = started(gm_lives);
     fixSpeed(b, 3);

@@ -15,6 +15,7 @@
 #include "game/tiles/moverbase.h"
 #include "zeb/scene/ZebMenu.h"
 #include "game/support/LaunchedGame.h"
+#include "game/support/ResultScene.h"
 #include "zeb/ZebScreen.h"
 #include "zeb/scene/ZebLabel.h"
 
@@ -22,24 +23,8 @@ namespace {
 
 class ResultLayer : public LaunchedGame {
 protected:
-    // A game scene holding the holder a board slides the result in on (the visible area's size,
-    // anchored in its middle, at the visible centre), and the result layer built in it.
     void show(game_mode mode, saveXdata result, unsigned flags) {
-        page_next_gm = mode;
-        page_gm = mode;
-        ZebScene* scene = ZebScene::create();
-        scene->setSceneName("ResultTest");
-        holder = engine::Layer::create();
-        holder->setContentSize(zeb_vsSize());
-        holder->setIgnoreAnchorPointForPosition(false);
-        holder->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        holder->setPosition(zeb_vsAt(0.5f, 0.5f));
-        scene->addChild(holder);
-        zeb_sceneReplace(scene, false);
-        frames(1);
-        clearAudio();
-        const game_over_hook host = PageMover::gameOverHook();
-        moverbase::_overLayer(mode, result, holder, flags, host.enter(mode, result, flags), host);
+        holder = showResultScene(runner(), mode, result, flags, [] { clearAudio(); });
     }
     ZebLabel* label(const char* font) {
         for (ZebLabel* l : findAll<ZebLabel>(holder))

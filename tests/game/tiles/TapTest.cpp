@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/ParticleSystem.h"
@@ -238,6 +239,22 @@ TEST_F(Taps, MelodyStartsAnewPausesWithSoundOffAndWraps) {
     }
     board(gm_wave);
     EXPECT_EQ(moverdata::music_id, 0u) << "a new board starts the tune anew";
+}
+
+TEST_F(Taps, TapMarkerStandsStillOnceItHides) {
+    moverbase* b = started(gm_timed);
+    engine::Node* marker = b->markers[static_cast<std::size_t>(b->marker_index)].as<engine::Node>();
+    tap(blackOf(b));
+    EXPECT_TRUE(marker->isVisible());
+    frames(20);  // hidden and paused 0.2 s after the tap
+    ASSERT_FALSE(marker->isVisible());
+    ASSERT_TRUE(marker->isPaused());
+    std::vector<float> before;
+    for (engine::Node* n : marker->getChildren()) before.insert(before.end(), {n->getRotation(), n->getScale()});
+    frames(30);
+    std::vector<float> after;
+    for (engine::Node* n : marker->getChildren()) after.insert(after.end(), {n->getRotation(), n->getScale()});
+    EXPECT_EQ(after, before);
 }
 
 }  // namespace

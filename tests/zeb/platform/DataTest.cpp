@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/io/SettingsStore.h"
+#include "support/Files.h"
 #include "support/FreshProcess.h"
 #include "zeb/ZebConfig.h"
 #include "zeb/platform/ZebData.h"
+#include "zeb/zebos/desktop/ZebOsDesktop.h"
 
 namespace {
 
@@ -99,6 +104,68 @@ TEST_F(SavedRecord, DamagedTextLoadsWhatDecodesAndNeverOverruns) {
     char none[1] = {'#'};
     EXPECT_EQ(zeb_dataLoad("damaged", none, 0), 0);
     EXPECT_EQ(none[0], '#');
+}
+
+// Every problem of the saved data reaches the player once, in a message box (headless: recorded).
+class StoreNotices : public SavedRecord {
+protected:
+    std::vector<std::wstring> boxTexts() const {
+        std::vector<std::wstring> texts;
+        for (const auto& box : zeb_osRecordedMsgBoxes()) {
+            EXPECT_EQ(box.title, L"Saved data");
+            texts.push_back(box.text);
+        }
+        return texts;
+    }
+    bool shownOnce(const std::wstring& words) const {
+        int found = 0;
+        for (const auto& text : boxTexts()) found += text.find(words) != std::wstring::npos ? 1 : 0;
+        return found == 1;
+    }
+};
+
+TEST_F(StoreNotices, DamagedStoreIsShownWhenTheRecordsAreRead) {
+    zeb_dataSave("record", "abc", 3);
+    ASSERT_TRUE(zeb_dataFlush());
+    std::string bytes = test_files::readAll(settingsFile());
+    bytes.resize(bytes.size() - 2);
+    test_files::writeAll(settingsFile(), bytes);
+    engine::SettingsStore::instance().open(settingsFile());
+    zeb_osClearRecordedMsgBoxes();
+    char buffer[4];
+    EXPECT_EQ(zeb_dataLoad("record", buffer, sizeof buffer), 3) << "the intact record survives";
+    EXPECT_EQ(zeb_dataLoad("record", buffer, sizeof buffer), 3);
+    EXPECT_TRUE(shownOnce(L"was damaged. 1 value was recovered from it")) << boxTexts().size();
+}
+
+TEST_F(StoreNotices, FailedSaveIsShownOnceUntilASaveSucceeds) {
+    zeb_dataSave("record", "abc", 3);
+    zeb_osClearRecordedMsgBoxes();
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = saved;
+    tiny.rlim_cur = 8;  // no store fits: every write fails with EFBIG
+    ::setrlimit(RLIMIT_FSIZE, &tiny);
+    const bool first = zeb_dataFlush(), second = zeb_dataFlush();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(second);
+    EXPECT_TRUE(shownOnce(L"cannot be saved")) << boxTexts().size();
+    EXPECT_TRUE(zeb_dataFlush());
+    EXPECT_EQ(boxTexts().size(), 1u);
+}
+
+TEST_F(StoreNotices, SecondCopyIsShown) {
+    engine::SettingsStore firstCopy(settingsFile());
+    EXPECT_FALSE(firstCopy.hasKey("record"));  // takes the data folder
+    engine::SettingsStore::instance().open(settingsFile());
+    zeb_osClearRecordedMsgBoxes();
+    char buffer[4];
+    zeb_dataLoad("record", buffer, sizeof buffer);
+    EXPECT_FALSE(zeb_dataFlush());
+    EXPECT_TRUE(shownOnce(L"Another copy of Blockgrin is using the saved data")) << boxTexts().size();
 }
 
 TEST(Cipher, HeaderTestNeedsAllFourBytes) {

@@ -161,6 +161,27 @@ TEST_F(ZebFiles, OnlyTheRootIsListedAndAMissingOrDamagedListListsNothing) {
     EXPECT_EQ(calls, 0);
 }
 
+TEST_F(ZebFiles, ResourceListProblemSaysWhatIsWrongWithTheList) {
+    const std::string whole = zeb_compress("a\nb\n", 4);
+    const struct {
+        const char* name;
+        std::string bytes;  // not written for "missing"
+        const char* problem;
+    } cases[] = {
+        {"missing", {}, "is not in the resource folder"},
+        {"empty", "", "is empty"},
+        {"half", whole.substr(0, whole.size() / 2), "is damaged (truncated data)"},
+        {"garbage", "not a zlib stream", "is damaged (damaged data)"},
+        {"blank lines only", zeb_compress("\n\n", 2), "lists no resources"},
+        {"good", whole, ""},
+    };
+    for (const auto& c : cases) {
+        ::unlink((resources_ + "zebfiles.dat").c_str());
+        if (std::string(c.name) != "missing") writeAll(resources_ + "zebfiles.dat", c.bytes);
+        EXPECT_EQ(zeb_fileResourceListProblem(), c.problem) << c.name;
+    }
+}
+
 // The hooks run on the real scene runner: its custom events and the teardown of its scheduler.
 class ZebHooks : public ::testing::Test {
 protected:

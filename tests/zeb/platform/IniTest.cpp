@@ -189,6 +189,24 @@ TEST_F(ZebIni, StartUpScanWarnsOnceAboutTheFirstUnprotectedFile) {
     EXPECT_EQ(boxes().size(), 1u);
 }
 
+// A listed INI file that is missing, empty or cut short is named at start-up with what is wrong
+// with it; a missing one is not called unprotected.
+TEST_F(ZebIni, StartUpScanNamesMissingEmptyAndDamagedFiles) {
+    protectedResource("good.ini", "[s]\nk=v\n");
+    resource("empty.ini", "");
+    protectedResource("cut.ini", "[screen]\ndesign_");
+    const std::string list = "good.ini\ngone.ini\nempty.ini\ncut.ini\n";
+    resource("zebfiles.dat", zeb_compress(list.data(), static_cast<unsigned>(list.size())));
+    zeb_iniInit();
+    const std::vector<Box> shown = boxes();
+    ASSERT_EQ(shown.size(), 3u) << ::testing::PrintToString(shown);
+    EXPECT_EQ(shown[0].title, "INI文件不存在");
+    EXPECT_NE(shown[0].text.find("gone.ini"), std::string::npos) << shown[0].text;
+    EXPECT_EQ(shown[1], (Box{"INI文件是空的", "INI文件是空的, empty.ini"}));
+    EXPECT_EQ(shown[2], (Box{"非法INI格式", "非法INI格式, 文件：cut.ini, 行：2，内容：\"design_\""}));
+    EXPECT_EQ(zeb_iniChar("k", "s", "good.ini"), "v");
+}
+
 TEST_F(ZebIni, DumpListsFilesSectionsAndEntries) {
     protectedResource("dump.ini", "top=1\n[b]\ny=2\nx=1\n[a]\n");
     ASSERT_TRUE(zeb_iniReload("dump.ini"));

@@ -120,6 +120,7 @@ class Screenshot : public Publishing {
 protected:
     void SetUp() override {
         Publishing::SetUp();
+        unsetenv("XDG_PICTURES_DIR");
         renderer_ = engine::Renderer::createOffscreen(360, 640);
         ASSERT_TRUE(renderer_);
         renderer_->attachToSceneRunner();
@@ -133,6 +134,7 @@ protected:
     }
     void TearDown() override {
         unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XDG_PICTURES_DIR");
         engine::SceneRunner::instance().setRenderer(nullptr);
         renderer_.reset();
         Publishing::TearDown();
@@ -166,6 +168,29 @@ TEST_F(Screenshot, ShareSavesTheFrameAsAPngInThePicturesFolderAndSaysWhere) {
     zeb_shareScreen();
     EXPECT_NE(zeb_osLastScreenshotPath(), path);
     EXPECT_TRUE(test_files::exists(path));
+}
+
+TEST_F(Screenshot, ThePicturesFolderInTheEnvironmentComesBeforeTheUserDirsFile) {
+    ::mkdir((dir_ + "/config").c_str(), 0700);
+    ::mkdir((dir_ + "/Bilder").c_str(), 0700);
+    ::mkdir((dir_ + "/Fotos").c_str(), 0700);
+    test_files::writeAll(dir_ + "/config/user-dirs.dirs", "XDG_PICTURES_DIR=\"" + dir_ + "/Bilder\"\n");
+    setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
+    struct Case {
+        std::string environment, folder;
+    };
+    // An environment value that names no existing folder by an absolute path is passed over.
+    const Case cases[] = {{dir_ + "/Fotos", dir_ + "/Fotos/"},
+                          {dir_ + "/Fotos/", dir_ + "/Fotos/"},
+                          {dir_ + "/missing", dir_ + "/Bilder/"},
+                          {"Fotos", dir_ + "/Bilder/"},
+                          {"", dir_ + "/Bilder/"}};
+    for (const Case& c : cases) {
+        setenv("XDG_PICTURES_DIR", c.environment.c_str(), 1);
+        zeb_shareScreenText("hello");
+        EXPECT_EQ(zeb_osLastScreenshotPath().rfind(c.folder + "screenshot-", 0), 0u)
+            << "XDG_PICTURES_DIR=" << c.environment << ": " << zeb_osLastScreenshotPath();
+    }
 }
 
 TEST_F(Screenshot, WithoutAPicturesFolderTheDataFolderIsUsed) {

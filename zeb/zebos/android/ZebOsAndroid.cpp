@@ -27,11 +27,16 @@ void zeb_osLog(const std::wstring& text) {
     std::fprintf(stderr, "E/ZEB: %s%s", line.c_str(), !line.empty() && line.back() == '\n' ? "" : "\n");
 }
 
-double zeb_osNowSec() {
+ZebOsTime zeb_osNowTime() {
     timeval now{};
     gettimeofday(&now, nullptr);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_usec) / 1e6;
+    ZebOsTime time;
+    time.seconds = static_cast<long long>(now.tv_sec);
+    time.microseconds = static_cast<int>(now.tv_usec);
+    return time;
 }
+
+double zeb_osNowSec() { return zeb_osNowTime().asSeconds(); }
 
 double zeb_timeNowSec() { return zeb_osNowSec(); }
 

@@ -14,6 +14,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,10 +31,28 @@ std::vector<ZebOsMsgBoxRecord> recordedBoxes;
 std::function<double()> nowSecFunction;
 std::function<void(const std::string&)> logHook;
 
-double systemNowSec() {
+ZebOsTime systemNow() {
     timeval now{};
     gettimeofday(&now, nullptr);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_usec) / 1e6;
+    ZebOsTime time;
+    time.seconds = static_cast<long long>(now.tv_sec);
+    time.microseconds = static_cast<int>(now.tv_usec);
+    return time;
+}
+
+// A clock given as a double (a test's) back to whole seconds and microseconds. A double of this
+// size holds the microsecond to well under half a microsecond, so rounding gives back exactly
+// the microseconds it was made from (truncating would turn .880000 into .879999).
+ZebOsTime splitSeconds(double now) {
+    ZebOsTime time;
+    time.seconds = static_cast<long long>(std::floor(now));
+    long long micro = std::llround((now - std::floor(now)) * 1e6);
+    if (micro >= 1000000) {
+        ++time.seconds;
+        micro -= 1000000;
+    }
+    time.microseconds = static_cast<int>(micro);
+    return time;
 }
 
 // Whether the program shows a real window (video up, not a headless driver): only then may it
@@ -71,9 +90,13 @@ std::string withSlash(std::string path) {
     return path;
 }
 
-// The user's pictures folder from the XDG user-dirs file (XDG_PICTURES_DIR="$HOME/Pictures"),
-// or "" when it names none that exists.
+// The user's pictures folder: XDG_PICTURES_DIR from the environment when it names an existing
+// folder by an absolute path, else from the XDG user-dirs file (XDG_PICTURES_DIR="$HOME/Pictures");
+// "" when neither names one.
 std::string xdgPicturesFolder() {
+    const char* fromEnvironment = std::getenv("XDG_PICTURES_DIR");
+    if (fromEnvironment != nullptr && fromEnvironment[0] == '/' && isDirectory(fromEnvironment))
+        return withSlash(fromEnvironment);
     const char* home = std::getenv("HOME");
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
     std::string config;
@@ -255,7 +278,11 @@ void zeb_osLog(const std::wstring& text) {
     std::fwrite(tagged.data(), 1, tagged.size(), stderr);
 }
 
-double zeb_osNowSec() { return nowSecFunction ? nowSecFunction() : systemNowSec(); }
+ZebOsTime zeb_osNowTime() { return nowSecFunction ? splitSeconds(nowSecFunction()) : systemNow(); }
+
+double zeb_osNowSec() {
+    return nowSecFunction ? nowSecFunction() : systemNow().asSeconds();
+}
 
 double zeb_timeNowSec() { return zeb_osNowSec(); }
 

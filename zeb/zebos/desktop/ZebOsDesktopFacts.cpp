@@ -113,7 +113,13 @@ std::wstring zeb_platform_get_app_id() { return zeb_utf8ToWchar(appId); }
 
 std::wstring zeb_platform_get_device_id() {
     const std::string path = zeb_osDesktopDeviceIdFile();
-    std::string id = trimmedFileLine(path);
+    // The game's own file: a link in its place is not followed, a FIFO does not stall the read.
+    engine::ByteBuffer kept;
+    std::string id;
+    if (engine::FileUtils::readOwnFile(path, 4096, kept)) {
+        const std::string text = kept.toString();
+        id = zeb_stringTrim(text.substr(0, text.find('\n')));
+    }
     if (isDeviceId(id)) return zeb_utf8ToWchar(id);
     std::random_device random;
     id.clear();
@@ -122,9 +128,9 @@ std::wstring zeb_platform_get_device_id() {
         std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(random()));
         id += part;
     }
-    std::ofstream file(path, std::ios::trunc);
-    file << id << '\n';
-    if (!file) zeb_osLog(L"could not keep the device id in " + zeb_utf8ToWchar(path));
+    std::string problem;
+    if (!engine::FileUtils::writeFileAtomically(path, id + "\n", 0600, problem))
+        zeb_osLog(L"could not keep the device id in " + zeb_utf8ToWchar(path) + L" (" + zeb_utf8ToWchar(problem) + L")");
     return zeb_utf8ToWchar(id);
 }
 

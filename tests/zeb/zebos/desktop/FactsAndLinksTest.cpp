@@ -1,6 +1,7 @@
 // The desktop's device facts and the links it opens.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -66,6 +67,23 @@ TEST_F(DeviceFacts, DeviceIdIsRandomAndKeptInTheDataFolder) {
     EXPECT_EQ(renewed.size(), 32u);
 }
 
+TEST_F(DeviceFacts, DeviceIdLinkIsReplacedNotWrittenThrough) {
+    const std::string target = dir_ + "/elsewhere";
+    test_files::writeAll(target, "someone else's file\n");
+    ASSERT_EQ(::symlink(target.c_str(), (dir_ + "/device-id").c_str()), 0);
+    const std::string id = zeb_wcharToUtf8(zeb_platform_get_device_id());
+    EXPECT_EQ(id.size(), 32u);
+    EXPECT_EQ(test_files::readAll(target), "someone else's file\n");
+    struct stat info {};
+    ASSERT_EQ(::lstat((dir_ + "/device-id").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << "the game's own file in the link's place";
+    EXPECT_EQ(test_files::readAll(dir_ + "/device-id"), id + "\n");
+
+    ::unlink((dir_ + "/device-id").c_str());
+    ASSERT_EQ(::mkfifo((dir_ + "/device-id").c_str(), 0600), 0);
+    EXPECT_EQ(zeb_wcharToUtf8(zeb_platform_get_device_id()).size(), 32u) << "a FIFO does not stall the heartbeat";
+}
+
 TEST_F(DeviceFacts, LocaleTimeZoneAndSystemComeFromTheMachine) {
     const char* savedLang = std::getenv("LANG");
     const std::string lang = savedLang ? savedLang : "";
@@ -114,6 +132,23 @@ TEST_F(DeviceFacts, DateTimeOfTheFrameworkClock) {
     EXPECT_EQ(local.timezoneMinutesWest, 300);
     EXPECT_FALSE(local.utc);
     EXPECT_DOUBLE_EQ(local.epochSec, 1800000000.25);
+}
+
+// The millisecond is the clock's microseconds divided by 1000: a fraction that a double holds
+// just below its decimal value still gives that value's millisecond.
+TEST_F(DeviceFacts, DateTimeMillisecondComesFromTheMicroseconds) {
+    const struct {
+        double now;
+        int second, millisecond;
+    } cases[] = {{691289191.880000, 31, 880}, {1700000000.001000, 20, 1}, {1700000000.999999, 20, 999},
+                 {1800000000.25, 0, 250}, {1700000000.0, 20, 0}};
+    for (const auto& c : cases) {
+        zeb_osSetNowSecFunction([&c] { return c.now; });
+        const ZebDateTime utc = zeb_osGetDateTime(true);
+        zeb_osSetNowSecFunction(nullptr);
+        EXPECT_EQ(utc.second, c.second) << std::fixed << c.now;
+        EXPECT_EQ(utc.millisecond, c.millisecond) << std::fixed << c.now;
+    }
 }
 
 }  // namespace
