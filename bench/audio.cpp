@@ -41,9 +41,11 @@ void MixerBuffer(benchmark::State& state) {
     setUp();
     auto& audio = engine::AudioEngine::instance();
     if (!audio.isDeviceOpen()) state.SkipWithError("no audio device");
+    // The device shows the buffer it takes when it first calls back.
+    for (int i = 0; i < 200 && audio.grantedBufferFrames() == 0; ++i) ::usleep(1000);
     for (auto _ : state) benchmark::DoNotOptimize(audio.bufferMilliseconds());
     state.counters["buffer_ms"] = audio.bufferMilliseconds();
-    state.counters["buffer_frames"] = engine::AudioEngine::kBufferFrames;
+    state.counters["buffer_frames"] = audio.grantedBufferFrames();
 }
 BENCHMARK(MixerBuffer)->Iterations(1);
 

@@ -206,12 +206,35 @@ void drawRaw(benchmark::State& state, bool batched) {
 void BM_RawPerQuad(benchmark::State& state) { drawRaw(state, false); }
 void BM_RawBatched(benchmark::State& state) { drawRaw(state, true); }
 
-BENCHMARK(BM_SceneGraph)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(8.0)->MinTime(2.0);
-BENCHMARK(BM_RendererOnly)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(8.0)->MinTime(2.0);
-BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(8.0)->MinTime(1.0);
-BENCHMARK(BM_RawPerQuad)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(8.0)->MinTime(2.0);
-BENCHMARK(BM_RawBatched)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(8.0)->MinTime(2.0);
+// BENCH_ITERATIONS=N runs every benchmark for exactly N frames without the warm-up, for
+// instruction counts under callgrind (which are steady where wall times on a shared machine are
+// not): count two values of N and take the difference per frame.
+void registerAll() {
+    const char* fixed = std::getenv("BENCH_ITERATIONS");
+    struct Entry {
+        const char* name;
+        void (*function)(benchmark::State&);
+        double minTime;
+    };
+    for (const Entry& e : {Entry{"BM_SceneGraph", BM_SceneGraph, 2.0}, Entry{"BM_RendererOnly", BM_RendererOnly, 2.0},
+                           Entry{"BM_EmptyFrame", BM_EmptyFrame, 1.0}, Entry{"BM_RawPerQuad", BM_RawPerQuad, 2.0},
+                           Entry{"BM_RawBatched", BM_RawBatched, 2.0}}) {
+        benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(e.name, e.function);
+        b->Unit(benchmark::kMicrosecond);
+        if (fixed && *fixed)
+            b->Iterations(std::atol(fixed));
+        else
+            b->MinWarmUpTime(8.0)->MinTime(e.minTime);
+    }
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

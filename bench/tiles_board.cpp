@@ -39,46 +39,23 @@
 #include "kora/hSNode.h"
 #include "kora/hTimer.h"
 #include "support/AllocationCounter.h"
+#include "support/GameWorld.h"
+#include "support/TopSpeed.h"
 #include "zeb/ZebInit.h"
 #include "zeb/ZebScreen.h"
 
 namespace {
 
 using namespace engine;
+using bench::holdTopSpeed;
+using bench::topSpeed;
 
 bool g_failed = false;
 constexpr float kDt = 1.0f / 60;
 constexpr int kWarmUpFrames = 600;
 
-float topSpeed() { return moverbase::speedFor(gm_wave, 295, 0, 0); }
-
-// The resource tree beside the build's bench folder, unless one is named.
-void findResources() {
-    if (const char* dir = std::getenv("BLOCKGRIN_RESOURCE_DIR"); dir && *dir) return;
-    char path[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return;
-    path[n] = '\0';
-    std::string exe(path);
-    const std::string res = exe.substr(0, exe.rfind('/')) + "/../res";
-    ::setenv("BLOCKGRIN_RESOURCE_DIR", res.c_str(), 1);
-}
-
-struct World {
-    std::unique_ptr<HeadlessRunner> runner;
-    std::unique_ptr<Renderer> renderer;
-
-    World() {
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        findResources();
-        char dir[] = "/tmp/blockgrin-bench-XXXXXX";
-        if (::mkdtemp(dir)) SettingsStore::instance().open(std::string(dir) + "/settings.store");
-        runner = std::make_unique<HeadlessRunner>(Size(720, 1280));
-        renderer = Renderer::createOffscreen(720, 1280);
-        renderer->attachToSceneRunner();
-        zeb_init();
-        __kora__::hTimer::getInstance();
-        __kora__::hSNode::getInstance();
+struct World : bench::GameWorld {
+    World() : GameWorld("tiles") {
         // The headless audio back end keeps a list of calls for tests; a device does not, so the
         // frame benchmarks run without it (the tap benchmark switches it on to see its note).
         AudioEngine::instance().recorder().setCapacity(0);
@@ -96,26 +73,6 @@ struct World {
 World& world() {
     static World w;
     return w;
-}
-
-// Every board of the scene runs at the wave's top speed and forgives misses, so the run is
-// endless; rows pass at the same pace whatever the player does.
-void holdTopSpeed(Node* node) {
-    for (Node* child : node->getChildren()) {
-        if (auto* b = dynamic_cast<moverbase*>(child)) {
-            const float speed = topSpeed();
-            b->speed_rule = [b, speed] {
-                b->speed = speed;
-                b->row_time = 1 / speed;
-            };
-            b->wrong_rule = {};
-            b->miss_rule = {};
-            b->target_rule = {};
-            if (b->has(moverbase::sw_count_target)) b->target = b->step = 1 << 30;  // no end in sight
-            continue;
-        }
-        holdTopSpeed(child);
-    }
 }
 
 // A place for a debugger to stop once the warm-up is over (break here, then on malloc).

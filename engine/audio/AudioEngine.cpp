@@ -45,13 +45,21 @@ bool AudioEngine::openDevice() {
     // rather than playing the part that is there without a word.
     SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
     Mix_Init(MIX_INIT_MP3);  // WAV needs no decoder; MP3 is wanted for music
-    if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
+    // The buffer is asked for, not imposed: a device that wants another size gets it (rather
+    // than SDL queueing behind it, which would add its own delay), and the callback then shows
+    // what was granted.
+    if (Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, 2, kBufferFrames, nullptr, SDL_AUDIO_ALLOW_SAMPLES_CHANGE) != 0) {
         logLine("audio: cannot open the mixer (%s); playing nothing", Mix_GetError());
         return false;
     }
     int channels = 0;
     Mix_QuerySpec(&frequency_, &format_, &channels);
     channels_ = channels;
+    grantLogged_ = false;
+    watch_.clear();
+    watch_.reset.store(false);
+    watch_.grantedFrames.store(0);
+    Mix_SetPostMix(afterMix, this);
     Mix_AllocateChannels(kInitialChannels);
     channelIds_.assign(kInitialChannels, 0);
     open_ = true;
@@ -61,7 +69,67 @@ bool AudioEngine::openDevice() {
 bool AudioEngine::isDeviceOpen() { return openDevice(); }
 
 double AudioEngine::bufferMilliseconds() const {
-    return open_ && frequency_ > 0 ? 1000.0 * kBufferFrames / frequency_ : 0.0;
+    if (!open_ || frequency_ <= 0) return 0.0;
+    const int granted = watch_.grantedFrames.load(std::memory_order_relaxed);
+    return 1000.0 * (granted > 0 ? granted : kBufferFrames) / frequency_;
+}
+
+int AudioEngine::grantedBufferFrames() {
+    const int granted = open_ ? watch_.grantedFrames.load(std::memory_order_relaxed) : 0;
+    if (granted > 0 && !grantLogged_) {
+        grantLogged_ = true;
+        logLine("audio: the device takes %d frames a buffer (%.1f ms at %d Hz; %d asked)", granted,
+                1000.0 * granted / frequency_, frequency_, kBufferFrames);
+    }
+    return granted;
+}
+
+// The audio thread, after every mix, with the mixer's lock held.
+void AudioEngine::afterMix(void* engine, std::uint8_t*, int bytes) {
+    auto* self = static_cast<AudioEngine*>(engine);
+    Watch& watch = self->watch_;
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    const int frameBytes = static_cast<int>(SDL_AUDIO_BITSIZE(self->format_) / 8) * self->channels_;
+    const int frames = frameBytes > 0 ? bytes / frameBytes : 0;
+    if (frames <= 0 || self->frequency_ <= 0) return;
+    watch.grantedFrames.store(frames, std::memory_order_relaxed);
+    if (watch.reset.exchange(false, std::memory_order_acq_rel)) watch.clear();
+    const double seconds = static_cast<double>(now) / static_cast<double>(SDL_GetPerformanceFrequency());
+    if (watch.queue.onCallback(seconds, static_cast<double>(frames) / self->frequency_))
+        watch.underruns.fetch_add(1, std::memory_order_relaxed);
+    watch.worstGapMs.store(1000.0 * watch.queue.worstGap(), std::memory_order_relaxed);
+    watch.callbacks.fetch_add(1, std::memory_order_release);
+}
+
+AudioEngine::MixTiming AudioEngine::mixTiming() const {
+    MixTiming timing;
+    timing.callbacks = watch_.callbacks.load(std::memory_order_acquire);
+    timing.underruns = watch_.underruns.load(std::memory_order_relaxed);
+    timing.worstGapMs = watch_.worstGapMs.load(std::memory_order_relaxed);
+    return timing;
+}
+
+void AudioEngine::resetMixTiming() { watch_.reset.store(true, std::memory_order_release); }
+
+void AudioEngine::Watch::clear() {
+    callbacks.store(0);
+    underruns.store(0);
+    worstGapMs.store(0);
+    queue.reset();
+}
+
+// The audio thread, each time the mixer mixes a buffer of a timed effect's channel.
+void AudioEngine::stampFirstMix(int, void*, int, void* id) {
+    const auto effect = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(id));
+    EffectStart& start = instance().effectStarts_[effect % kTimedEffects];
+    if (start.id.load(std::memory_order_acquire) == effect && start.ticks.load(std::memory_order_relaxed) == 0)
+        start.ticks.store(SDL_GetPerformanceCounter(), std::memory_order_release);
+}
+
+std::uint64_t AudioEngine::effectFirstMixedAt(unsigned id) const {
+    const EffectStart& start = effectStarts_[id % kTimedEffects];
+    const std::uint64_t ticks = start.ticks.load(std::memory_order_acquire);
+    return id != 0 && start.id.load(std::memory_order_acquire) == id ? ticks : 0;
 }
 
 void AudioEngine::record(const char* what, const std::string& file, unsigned id, bool ok) {
@@ -234,6 +302,7 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch
 
     const std::string& path = resolve(file, "playEffect");
     Mix_Chunk* chunk = !path.empty() && openDevice() ? chunkFor(path, call.pitch) : nullptr;
+    if (chunk && !grantLogged_) grantedBufferFrames();
     if (chunk) {
         int channel = -1;
         for (int c = 0; c < static_cast<int>(channelIds_.size()); ++c) {
@@ -256,6 +325,14 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch
             const auto left = static_cast<Uint8>(std::lround(255.0f * std::min(1.0f, 1.0f - call.pan)));
             const auto right = static_cast<Uint8>(std::lround(255.0f * std::min(1.0f, 1.0f + call.pan)));
             Mix_SetPanning(channel, left, right);
+            if (effectStartTiming_) {
+                // Registered before the start, so the very first buffer that mixes it is seen.
+                EffectStart& start = effectStarts_[nextId_ % kTimedEffects];
+                start.ticks.store(0, std::memory_order_relaxed);
+                start.id.store(nextId_, std::memory_order_release);
+                Mix_RegisterEffect(channel, stampFirstMix, nullptr,
+                                   reinterpret_cast<void*>(static_cast<std::uintptr_t>(nextId_)));
+            }
             if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
                 logLine("audio: cannot play effect '%s': %s", file.c_str(), Mix_GetError());
             } else {
@@ -359,6 +436,7 @@ AudioEngine::EffectMemory AudioEngine::effectMemory() const {
 
 void AudioEngine::shutdown() {
     if (open_) {
+        Mix_SetPostMix(nullptr, nullptr);
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
         if (music_) Mix_FreeMusic(music_);

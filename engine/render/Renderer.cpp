@@ -111,6 +111,9 @@ Renderer::Renderer(SDL_Window* window, SDL_Renderer* renderer, bool ownsWindow)
     entries_.reserve(1024);
     order_.reserve(1024);
     vertices_.reserve(4096);
+    batches_.reserve(256);
+    pieces_.reserve(1024);
+    batchVertices_.reserve(4096);
     updateMapping();
 }
 
@@ -299,7 +302,7 @@ SDL_Texture* Renderer::textureHandle(Texture2D* texture) {
     return handle ? handle : white_;
 }
 
-void Renderer::drawBatch(SDL_Texture* texture, BlendFunc blend, std::size_t firstVertex, std::size_t quads) {
+void Renderer::drawBatch(SDL_Texture* texture, BlendFunc blend, const void* vertices, std::size_t quads) {
     if (quads == 0) return;
     std::size_t needed = quads * 6;
     if (indices_.size() < needed) {
@@ -315,7 +318,7 @@ void Renderer::drawBatch(SDL_Texture* texture, BlendFunc blend, std::size_t firs
     SDL_BlendMode mode = blendModeOf(blend);
     SDL_BlendMode current;
     if (SDL_GetTextureBlendMode(texture, &current) != 0 || current != mode) SDL_SetTextureBlendMode(texture, mode);
-    auto* verts = reinterpret_cast<const SDL_Vertex*>(vertices_.data() + firstVertex);
+    const auto* verts = static_cast<const SDL_Vertex*>(vertices);
     if (SDL_RenderGeometry(renderer_, texture, verts, int(quads * 4), indices_.data(), int(needed)) != 0) {
         static bool reported = false;
         if (!reported) logLine("Renderer: drawing failed: %s", SDL_GetError());
@@ -325,9 +328,77 @@ void Renderer::drawBatch(SDL_Texture* texture, BlendFunc blend, std::size_t firs
     quadsDrawn_ += quads;
 }
 
+namespace {
+
+// How far back a quad looks for a batch of its texture to join.
+constexpr std::size_t kBatchLookBack = 16;
+
+bool overlaps(float ax0, float ay0, float ax1, float ay1, float bx0, float by0, float bx1, float by1) {
+    // Open interiors: quads that only share an edge cover no pixel twice.
+    return ax0 < bx1 && bx0 < ax1 && ay0 < by1 && by0 < ay1;
+}
+
+}  // namespace
+
+// Quads are drawn in the frame's order, but a run of quads may join an earlier batch of its
+// texture and blend when it overlaps nothing drawn between that batch and itself: moving it
+// forward then changes no pixel. A board of rows in alternating textures so becomes one call
+// per texture instead of one per row.
+void Renderer::gather(std::uint32_t firstVertex, std::uint32_t quads, SDL_Texture* texture, BlendFunc blend) {
+    Bounds b{vertices_[firstVertex].x, vertices_[firstVertex].y, vertices_[firstVertex].x, vertices_[firstVertex].y};
+    for (std::uint32_t v = firstVertex, end = firstVertex + quads * 4; v < end; ++v) {
+        b.x0 = std::min(b.x0, vertices_[v].x);
+        b.x1 = std::max(b.x1, vertices_[v].x);
+        b.y0 = std::min(b.y0, vertices_[v].y);
+        b.y1 = std::max(b.y1, vertices_[v].y);
+    }
+    std::size_t join = batches_.size();
+    const std::size_t stop = batches_.size() > kBatchLookBack ? batches_.size() - kBatchLookBack : 0;
+    for (std::size_t k = batches_.size(); k-- > stop;) {
+        const Batch& batch = batches_[k];
+        if (batch.texture == texture && batch.blend == blend) {
+            join = k;
+            break;
+        }
+        if (overlaps(b.x0, b.y0, b.x1, b.y1, batch.bounds.x0, batch.bounds.y0, batch.bounds.x1, batch.bounds.y1)) break;
+    }
+    const auto piece = static_cast<std::uint32_t>(pieces_.size());
+    if (join < batches_.size()) {
+        Batch& batch = batches_[join];
+        Piece& tail = pieces_[batch.tail];
+        if (tail.first + tail.quads * 4 == firstVertex) {
+            tail.quads += quads;  // follows on in the queue: the same piece
+        } else {
+            pieces_.push_back({firstVertex, quads, kNoPiece});
+            pieces_[batch.tail].next = piece;
+            batch.tail = piece;
+        }
+        batch.quads += quads;
+        batch.bounds = {std::min(batch.bounds.x0, b.x0), std::min(batch.bounds.y0, b.y0),
+                        std::max(batch.bounds.x1, b.x1), std::max(batch.bounds.y1, b.y1)};
+        return;
+    }
+    pieces_.push_back({firstVertex, quads, kNoPiece});
+    batches_.push_back({texture, blend, b, piece, piece, quads});
+}
+
 void Renderer::flush() {
-    if (batchQuads_ > 0) drawBatch(batchTexture_, batchBlend_, batchFirst_, batchQuads_);
-    batchQuads_ = 0;
+    for (const Batch& batch : batches_) {
+        const Piece& head = pieces_[batch.head];
+        if (head.next == kNoPiece) {
+            drawBatch(batch.texture, batch.blend, vertices_.data() + head.first, batch.quads);
+            continue;
+        }
+        batchVertices_.clear();
+        for (std::uint32_t p = batch.head; p != kNoPiece; p = pieces_[p].next) {
+            const Piece& piece = pieces_[p];
+            batchVertices_.insert(batchVertices_.end(), vertices_.begin() + piece.first,
+                                  vertices_.begin() + piece.first + piece.quads * 4);
+        }
+        drawBatch(batch.texture, batch.blend, batchVertices_.data(), batch.quads);
+    }
+    batches_.clear();
+    pieces_.clear();
 }
 
 void Renderer::endFrame() {
@@ -341,23 +412,14 @@ void Renderer::endFrame() {
         return ea.seq < eb.seq;
     });
     executing_ = true;
-    batchQuads_ = 0;
+    flush();
     for (std::uint32_t index : order_) {
         const Entry& e = entries_[index];
         if (e.kind == 0) {
-            SDL_Texture* tex = textureHandle(static_cast<Texture2D*>(e.ptr));
-            if (batchQuads_ > 0 && tex == batchTexture_ && e.blend == batchBlend_ &&
-                batchFirst_ + batchQuads_ * 4 == e.first) {
-                batchQuads_ += e.count;
-                continue;
-            }
-            flush();
-            batchTexture_ = tex;
-            batchBlend_ = e.blend;
-            batchFirst_ = e.first;
-            batchQuads_ = e.count;
+            gather(e.first, e.count, textureHandle(static_cast<Texture2D*>(e.ptr)), e.blend);
             continue;
         }
+        // A command may draw anything or change the scissor: what came before is drawn first.
         flush();
         if (e.kind == 1) {
             auto* command = static_cast<CustomCommand*>(e.ptr);
@@ -378,7 +440,7 @@ void Renderer::drawQuadsNow(Texture2D* texture, BlendFunc blend, const Quad* qua
     std::size_t entriesBefore = entries_.size();
     addQuads(0, texture, blend, quads, count);
     entries_.resize(entriesBefore);
-    drawBatch(textureHandle(texture), blend, first, count);
+    drawBatch(textureHandle(texture), blend, vertices_.data() + first, count);
 }
 
 void Renderer::present() {
@@ -386,8 +448,7 @@ void Renderer::present() {
     if (target_) {
         SDL_SetRenderTarget(renderer_, nullptr);
         SDL_RenderSetClipRect(renderer_, nullptr);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);  // the bars beside a frame region
-        SDL_RenderClear(renderer_);
+        clearBars();
         SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
         const SDL_Rect place{frameInWindow_.x, frameInWindow_.y, targetW_, targetH_};
         SDL_RenderCopy(renderer_, target_, nullptr, &place);
@@ -397,6 +458,26 @@ void Renderer::present() {
     } else {
         SDL_RenderPresent(renderer_);
     }
+}
+
+void Renderer::clearBars() {
+    // The frame is copied over its region without blending, so only the window outside it needs
+    // painting: nothing when the frame fills the window, as it does unless resized to another shape.
+    const Size window = getWindowPixelSize();
+    const int ww = int(window.width), wh = int(window.height);
+    const PixelRect& f = frameInWindow_;
+    const SDL_Rect bars[4] = {{0, 0, ww, f.y},
+                              {0, f.y + targetH_, ww, wh - f.y - targetH_},
+                              {0, f.y, f.x, targetH_},
+                              {f.x + targetW_, f.y, ww - f.x - targetW_, targetH_}};
+    SDL_Rect shown[4];
+    int count = 0;
+    for (const SDL_Rect& bar : bars)
+        if (bar.w > 0 && bar.h > 0) shown[count++] = bar;
+    if (count == 0) return;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRects(renderer_, shown, count);
 }
 
 void Renderer::setScissorEnabled(bool enabled) {

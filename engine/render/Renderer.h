@@ -154,9 +154,14 @@ private:
     void updateMapping();
     bool ensureTarget();
     SDL_Texture* textureHandle(Texture2D* texture);
+    /// Draws the batches gathered so far, in their order.
     void flush();
-    void drawBatch(SDL_Texture* texture, BlendFunc blend, std::size_t firstVertex, std::size_t quads);
+    void drawBatch(SDL_Texture* texture, BlendFunc blend, const void* vertices, std::size_t quads);
+    /// Adds a queued entry of quads to the gathered batches (see endFrame).
+    void gather(std::uint32_t firstVertex, std::uint32_t quads, SDL_Texture* texture, BlendFunc blend);
     void applyScissor();
+    /// Paints the window black outside the frame's region (while the window is the target).
+    void clearBars();
 
     struct Entry {
         float z;
@@ -197,10 +202,26 @@ private:
     std::vector<std::function<void()>> callbacks_;
     bool executing_ = false;
 
-    // The open batch while executing.
-    SDL_Texture* batchTexture_ = nullptr;
-    BlendFunc batchBlend_;
-    std::size_t batchFirst_ = 0, batchQuads_ = 0;
+    // The batches gathered while executing, not drawn yet: each draws its pieces (runs of
+    // queued vertices, linked in drawing order) in one call.
+    struct Bounds {
+        float x0, y0, x1, y1;  // pixels
+    };
+    struct Batch {
+        SDL_Texture* texture;
+        BlendFunc blend;
+        Bounds bounds;
+        std::uint32_t head, tail;  // pieces
+        std::uint32_t quads;
+    };
+    struct Piece {
+        std::uint32_t first, quads;  // vertices_ range
+        std::uint32_t next;          // the batch's next piece, or kNoPiece
+    };
+    static constexpr std::uint32_t kNoPiece = 0xFFFFFFFFu;
+    std::vector<Batch> batches_;
+    std::vector<Piece> pieces_;
+    std::vector<PixelVertex> batchVertices_;  // a batch of several pieces, made contiguous
 
     bool scissorEnabled_ = false;
     Rect scissorRect_;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
@@ -177,6 +180,51 @@ TEST_F(RenderTest, GlobalZOrderComesBeforeSceneOrder) {
     EXPECT_TRUE(colorNear(pixelAtDesign(40, 40), kRed));    // later in the scene, higher global z
     EXPECT_TRUE(colorNear(pixelAtDesign(75, 75), kGreen));  // same z as blue, later in the scene
     EXPECT_TRUE(colorNear(pixelAtDesign(70, 30), kBlue));
+}
+
+// Sprites of two textures: a run may join an earlier batch of its texture only past quads it
+// does not overlap, so the calls drop to one per texture while every overlap keeps its order.
+TEST_F(RenderTest, QuadsJoinTheirTexturesBatchOnlyPastWhatTheyDoNotOverlap) {
+    struct Place {
+        bool red;
+        float x, y, w, h;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Place> sprites;
+        std::size_t drawCalls;
+        std::vector<std::pair<Vec2, Color4B>> pixels;
+    };
+    const std::vector<Case> cases = {
+        {"rows of alternating textures side by side",
+         {{true, 0, 0, 100, 20}, {false, 0, 20, 100, 20}, {true, 0, 40, 100, 20}, {false, 0, 60, 100, 20}, {true, 0, 80, 100, 20}},
+         2,
+         {{{50, 10}, kRed}, {{50, 30}, kBlue}, {{50, 50}, kRed}, {{50, 70}, kBlue}, {{50, 90}, kRed}}},
+        {"a red over the blue it overlaps stays over it",
+         {{true, 0, 0, 50, 50}, {false, 25, 25, 50, 50}, {true, 40, 40, 20, 20}},
+         3,
+         {{{30, 30}, kBlue}, {{45, 45}, kRed}, {{70, 70}, kBlue}, {{10, 10}, kRed}}},
+        {"a red that overlaps only the first red joins it",
+         {{true, 0, 0, 50, 50}, {false, 60, 60, 30, 30}, {true, 20, 20, 20, 20}},
+         2,
+         {{{30, 30}, kRed}, {{75, 75}, kBlue}}},
+    };
+    Texture2D* red = solidTexture(4, 4, kRed);
+    Texture2D* blue = solidTexture(4, 4, kBlue);
+    for (const Case& c : cases) {
+        Scene* scene = newScene();
+        for (const Place& p : c.sprites) {
+            Sprite* sprite = Sprite::createWithTexture(p.red ? red : blue);
+            sprite->setAnchorPoint({0, 0});
+            sprite->setPosition(p.x, p.y);
+            sprite->setScale(p.w / 4, p.h / 4);
+            scene->addChild(sprite);
+        }
+        show(scene);
+        EXPECT_EQ(renderer->getDrawCallCount(), c.drawCalls) << c.name;
+        for (const auto& [at, color] : c.pixels)
+            EXPECT_TRUE(colorNear(pixelAtDesign(at.x, at.y), color)) << c.name << " at " << at;
+    }
 }
 
 TEST_F(RenderTest, ScissorClipsInPointsAndAnswersItsQuery) {
