@@ -114,6 +114,9 @@ Renderer::Renderer(SDL_Window* window, SDL_Renderer* renderer, bool ownsWindow)
     batches_.reserve(256);
     pieces_.reserve(1024);
     batchVertices_.reserve(4096);
+    // Room for the index pattern of a batch as large as the vertex room above (1024 quads), so
+    // that a batch longer than any before it does not allocate in the middle of a game.
+    indices_.reserve(1024 * 6);
     updateMapping();
 }
 

@@ -308,6 +308,16 @@ float Label::getLineHeight() const {
     return systemFontSize_;
 }
 
+Rect Label::getGlyphBox() const {
+    if (quads_.empty()) return {};
+    Rect box(quads_.front().bl.position, Size());
+    for (const Quad& q : quads_) {
+        const Vec2 a = q.bl.position, b = q.tr.position;
+        box = box.unionWith(Rect(std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)));
+    }
+    return box;
+}
+
 void Label::layout() {
     quads_.clear();
     quadPages_.clear();

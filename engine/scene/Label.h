@@ -69,6 +69,10 @@ public:
     /// Width of each laid-out line (design units).
     const std::vector<float>& getLineWidths() const { return lineWidths_; }
     float getLineHeight() const;
+    /// The smallest rectangle holding every drawn glyph, in content space: narrower than the
+    /// content box, which also holds the line's room above and below the letters. A zero
+    /// rectangle when nothing is drawn.
+    Rect getGlyphBox() const;
 
     /// Premultiplied alpha by default.
     void setBlendFunc(const BlendFunc& blend) { blend_ = blend; }

@@ -125,6 +125,7 @@ void moverbase::update(float dt) {
     u_point(dt);
     if (mode == gm_blackout) u_darkness(realDt);
     u_refresh();
+    fadeHudOverCaptions(realDt);
 }
 
 void moverbase::u_darkness(float realDt) {
@@ -452,6 +453,67 @@ engine::Vec2 moverbase::viewPointOf(const chessman_type& cell, float fy) const {
     }
     const engine::GLView* view = engine::SceneRunner::instance().getGLView();
     return view ? view->convertDesignToView(world) : world;
+}
+
+namespace {
+
+// Where "FAST" and "SLOW" stand in a speed tile's picture (content/generator/Art.cpp), as
+// fractions of its width and of its height up from the bottom, with the text's outline.
+constexpr float kCaptionLeft = 0.2f, kCaptionRight = 0.8f, kCaptionBottom = 0.18f, kCaptionTop = 0.29f;
+// A HUD piece's opacity while a caption passes under it, and the time it takes to fade
+// (a caption that comes this soon counts as under the piece already, so the piece is a ghost
+// by the time it arrives, even on a fast board).
+constexpr float kGhostOpacity = 56;
+constexpr float kFadeSeconds = 0.06f;
+
+engine::Rect worldBoxOf(const engine::Node* node, const engine::Rect& local) {
+    const engine::Vec2 a = node->convertToWorldSpace(local.origin);
+    const engine::Vec2 b = node->convertToWorldSpace(engine::Vec2(local.maxX(), local.maxY()));
+    return engine::Rect(std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+}
+
+}  // namespace
+
+bool moverbase::captionUnder(const engine::Rect& box, float aheadSeconds) const {
+    for (RowPos p = oldest_row; !(p == shown_end); ++p)
+        for (const chessman_type& cell : rows[p].cells) {
+            if (cell.kind != ct_faster && cell.kind != ct_slower) continue;
+            const Page* page = cell.layer[0];
+            const engine::Sprite* s = page ? page->getSprite() : nullptr;
+            if (!s) continue;
+            const engine::Size size = s->getContentSize();
+            const engine::Rect tile = worldBoxOf(s, engine::Rect(0, 0, size.width, size.height));
+            const engine::Rect caption = worldBoxOf(
+                s, engine::Rect(kCaptionLeft * size.width, kCaptionBottom * size.height,
+                                (kCaptionRight - kCaptionLeft) * size.width, (kCaptionTop - kCaptionBottom) * size.height));
+            // Where it will have come within `aheadSeconds`, whichever way the board runs.
+            const float ahead = aheadSeconds * speed * timeScale() * tile.size.height;
+            const engine::Rect reach(caption.minX(), caption.minY() - ahead, caption.size.width, caption.size.height + 2 * ahead);
+            if (reach.intersectsRect(box)) return true;
+        }
+    return false;
+}
+
+void moverbase::fadeHudOverCaptions(float realDt) {
+    if (preview || isDemo()) return;
+    if (score_label) fadeOverCaptions(score_label, score_label->getGlyphBox(), realDt);
+    if (lives_label) fadeOverCaptions(lives_label, lives_label->getGlyphBox(), realDt);
+    if (heart) fadeOverCaptions(heart, engine::Rect(engine::Vec2(), heart->getContentSize()), realDt);
+}
+
+void moverbase::fadeOverCaptions(engine::Node* node, const engine::Rect& local, float realDt) const {
+    if (over) {
+        // The result layer takes the HUD as it is.
+        if (node->getOpacity() != 255) node->setOpacity(255);
+        return;
+    }
+    const bool covering = node->isVisible() && captionUnder(worldBoxOf(node, local), running ? kFadeSeconds : 0.0f);
+    const float target = covering ? kGhostOpacity : 255.0f;
+    const float now = node->getOpacity();
+    if (now == target) return;
+    const float step = (255 - kGhostOpacity) / kFadeSeconds * realDt;
+    const float next = now < target ? std::fmin(target, now + step) : std::fmax(target, now - step);
+    node->setOpacity(static_cast<std::uint8_t>(std::lround(next)));
 }
 
 void moverbase::tapColumn(int c) {

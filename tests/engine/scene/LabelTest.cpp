@@ -76,6 +76,26 @@ TEST_F(LabelTest, LineWidthsFollowAdvancesAndKerning) {
     }
 }
 
+TEST_F(LabelTest, TheGlyphBoxHoldsTheDrawnLettersOnly) {
+    struct Case {
+        const char* text;
+        Rect box;
+    };
+    const Case cases[] = {
+        // Glyphs are 8 x 10, one unit below the line's top of 12: y 1..11 of the last line.
+        {"A", {0, 1, 8, 10}},
+        {"AB", {0, 1, 16, 10}},       // B starts at 10 - 2 (kerning) and is 8 wide
+        {"A B", {0, 1, 23, 10}},      // the space draws nothing, but B stands after it
+        {"AB\nA", {0, 1, 16, 22}},    // two lines: the first one's glyphs at y 13..23
+        {" ", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        Label* label = Label::createWithBMFont(font(), c.text);
+        EXPECT_EQ(label->getGlyphBox(), c.box) << '"' << c.text << '"';
+    }
+}
+
 TEST_F(LabelTest, LinesAlignWithinTheBlock) {
     struct Case {
         TextHAlignment alignment;
