@@ -349,6 +349,7 @@ public:
 
     // HUD
     engine::Label* score_label = nullptr;
+    engine::Node* hud_back = nullptr;  // the back button over the board
     engine::Label* clock_label = nullptr;
     engine::Label* lives_label = nullptr;
     int lives_shown = 6;
@@ -425,8 +426,8 @@ private:
     void u_darkness(float realDt);
     /// The view point (pixels, y down) at (0.5, fy) of the content of the cell's base picture.
     engine::Vec2 viewPointOf(const chessman_type& cell, float fy) const;
-    /// Lets a speed tile's caption show through the score label and the lives counter while it
-    /// passes under them: each fades to a ghost and comes back once the caption has gone by
+    /// Lets a speed tile's caption show through the score label, the lives counter and the back
+    /// button while it passes under them: each fades to a ghost and comes back once the caption has gone by
     /// (real games only).
     void fadeHudOverCaptions(float realDt);
     void fadeOverCaptions(engine::Node* node, const engine::Rect& local, float realDt) const;

@@ -499,6 +499,7 @@ void moverbase::fadeHudOverCaptions(float realDt) {
     if (score_label) fadeOverCaptions(score_label, score_label->getGlyphBox(), realDt);
     if (lives_label) fadeOverCaptions(lives_label, lives_label->getGlyphBox(), realDt);
     if (heart) fadeOverCaptions(heart, engine::Rect(engine::Vec2(), heart->getContentSize()), realDt);
+    if (hud_back) fadeOverCaptions(hud_back, engine::Rect(engine::Vec2(), hud_back->getContentSize()), realDt);
 }
 
 void moverbase::fadeOverCaptions(engine::Node* node, const engine::Rect& local, float realDt) const {

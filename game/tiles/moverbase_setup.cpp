@@ -209,6 +209,9 @@ void moverbase::buildStartOverlay() {
     ZebMenu* back = ZebMenu::createWithImage("p3-01.png1");
     effects_layer->addChild(back, 6547);
     placeBack(back);
+    hud_back = back;
+    // Its pictures take the button's opacity (the HUD fades it while a caption passes under it).
+    for (Node* item : back->getChildren()) item->setCascadeOpacityEnabled(true);
     back->setMenuCallback([this](ZebMenu*) {
         if (__kora__::hSNode::lock(true)) pressBack();
     });

@@ -1,13 +1,14 @@
-// A speed tile passing under the score label or the lives counter, as the player sees it: the
-// piece lets the tile's caption ("SLOW") show through while it covers it, and stands whole again
-// once it has gone by.
-// Checked on the drawn frame at the shapes where the label is largest against a row.
+// A speed tile passing under the score label, the lives counter or the back button, as the
+// player sees it: the piece lets the tile's caption ("SLOW") show through while it covers it, and
+// stands whole again once it has gone by. Checked on the drawn frame at the shapes where the HUD
+// is largest against a row (3:4) and at 9:16.
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "engine/runtime/GLView.h"
 #include "engine/runtime/Scheduler.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
@@ -19,6 +20,8 @@
 #include "zeb/ZebScreen.h"
 
 namespace {
+
+bool light(ShownFrame::Rgb c) { return std::min({c.r, c.g, c.b}) >= 180; }
 
 class CaptionShapes : public ShownGame, public ::testing::WithParamInterface<engine::Size> {
 protected:
@@ -61,6 +64,18 @@ protected:
         const engine::Vec2 b = label->convertToWorldSpace(engine::Vec2(glyphs.maxX(), glyphs.maxY()));
         return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
     }
+    // The pixels inside `design` that are light in `before` and still light in `after`.
+    int stillLight(const ShownFrame& before, const ShownFrame& after, const engine::Rect& design) {
+        engine::GLView* view = runner().glView();
+        const engine::Vec2 a = view->convertDesignToView(design.origin);
+        const engine::Vec2 b = view->convertDesignToView(design.origin + engine::Vec2(design.size.width, design.size.height));
+        const int x0 = std::max(0, int(std::min(a.x, b.x))), x1 = std::min(before.width, int(std::max(a.x, b.x)));
+        const int y0 = std::max(0, int(std::min(a.y, b.y))), y1 = std::min(before.height, int(std::max(a.y, b.y)));
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += light(before.at(x, y)) && light(after.at(x, y));
+        return n;
+    }
     // The lower part of a speed tile's picture, where its caption stands below the symbol (the
     // top on screen when the board is turned).
     static engine::Rect captionBand(const chessman_type* cell) {
@@ -96,8 +111,6 @@ protected:
     }
 };
 
-bool light(ShownFrame::Rgb c) { return std::min({c.r, c.g, c.b}) >= 180; }
-
 void showAll(const std::vector<engine::Node*>& pieces, bool shown) {
     for (engine::Node* n : pieces) n->setVisible(shown);
 }
@@ -105,19 +118,22 @@ void showAll(const std::vector<engine::Node*>& pieces, bool shown) {
 TEST_P(CaptionShapes, TheHudLetsASlowTilesCaptionShowThroughAndComesBack) {
     struct Case {
         game_mode mode;
-        bool livesCounter;  // the heart and its number, else the score label
+        enum Piece { score, lives, back } piece;  // lives: the heart and its number
     };
-    for (const Case& c : {Case{gm_lives, false}, Case{gm_wave, false}, Case{gm_reverse, false}, Case{gm_lives, true}}) {
-        const std::string name = std::to_string(c.mode) + (c.livesCounter ? "_lives" : "_score");
+    for (const Case& c : {Case{gm_lives, Case::score}, Case{gm_wave, Case::score}, Case{gm_reverse, Case::score},
+                          Case{gm_lives, Case::lives}, Case{gm_wave, Case::back}}) {
+        const char* const names[] = {"_score", "_lives", "_back"};
+        const std::string name = std::to_string(c.mode) + names[c.piece];
         SCOPED_TRACE(name);
         moverbase* b = playedBoard(c.mode, 1.5f);
         ASSERT_NE(b, nullptr);
         ASSERT_TRUE(b->score_label && b->score_label->isVisible());
         ASSERT_EQ(b->score_label->getString().size(), 3u);
-        const std::vector<engine::Node*> pieces =
-            c.livesCounter ? std::vector<engine::Node*>{b->heart, b->lives_label} : std::vector<engine::Node*>{b->score_label};
+        const std::vector<engine::Node*> pieces = c.piece == Case::lives  ? std::vector<engine::Node*>{b->heart, b->lives_label}
+                                                  : c.piece == Case::back ? std::vector<engine::Node*>{b->hud_back}
+                                                                          : std::vector<engine::Node*>{b->score_label};
         for (engine::Node* n : pieces) ASSERT_TRUE(n && n->isVisible());
-        const engine::Rect piece = c.livesCounter ? worldBox(b->heart) : labelBox(b->score_label);
+        const engine::Rect piece = c.piece == Case::score ? labelBox(b->score_label) : worldBox(pieces[0]);
         chessman_type* slow = placeSlowTile(b, piece);
         ASSERT_NE(slow, nullptr);
 
@@ -149,7 +165,7 @@ TEST_P(CaptionShapes, TheHudLetsASlowTilesCaptionShowThroughAndComesBack) {
         frames(20);
         const ShownFrame covered = grab();
         save("caption_" + name);
-        EXPECT_GE(countIn(covered, overlap, light), alone * 8 / 10) << "the caption reads through";
+        EXPECT_GE(stillLight(bare, covered, overlap), alone * 8 / 10) << "the caption reads through";
         EXPECT_GT(pieces[0]->getOpacity(), 0) << "it stays in sight";
         EXPECT_LT(pieces[0]->getOpacity(), 255);
 
