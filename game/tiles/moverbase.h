@@ -427,8 +427,8 @@ private:
     /// The view point (pixels, y down) at (0.5, fy) of the content of the cell's base picture.
     engine::Vec2 viewPointOf(const chessman_type& cell, float fy) const;
     /// Lets a speed tile's caption show through the score label, the lives counter and the back
-    /// button while it passes under them: each fades to a ghost and comes back once the caption has gone by
-    /// (real games only).
+    /// button while it passes under them: each fades to a ghost and comes back once the caption
+    /// has gone by (real games only).
     void fadeHudOverCaptions(float realDt);
     void fadeOverCaptions(engine::Node* node, const engine::Rect& local, float realDt) const;
     /// True when the caption of a speed tile waiting for a tap overlaps `box` (world space), or
