@@ -430,10 +430,10 @@ private:
     /// button while it passes under them: each fades to a ghost and comes back once the caption
     /// has gone by (real games only).
     void fadeHudOverCaptions(float realDt);
-    void fadeOverCaptions(engine::Node* node, const engine::Rect& local, float realDt) const;
-    /// True when the caption of a speed tile waiting for a tap overlaps `box` (world space), or
-    /// will within `aheadSeconds` at the board's speed.
-    bool captionUnder(const engine::Rect& box, float aheadSeconds) const;
+    using HudBoxes = std::array<engine::Rect, 4>;
+    /// A bit for each of the `live` boxes (bits of `live`, world space) that the caption of a
+    /// speed tile waiting for a tap overlaps, or will within `aheadSeconds` at the board's speed.
+    unsigned captionsUnder(const HudBoxes& boxes, unsigned live, float aheadSeconds) const;
     void fillFadeList(bool clear);
     void setFadeOpacity(std::uint8_t opacity);
     void buildHud();

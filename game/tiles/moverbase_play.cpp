@@ -472,9 +472,18 @@ engine::Rect worldBoxOf(const engine::Node* node, const engine::Rect& local) {
     return engine::Rect(std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
 }
 
+// Moves the node's opacity toward `target` by at most `step`.
+void fadeToward(engine::Node* node, float target, float step) {
+    const float now = node->getOpacity();
+    if (now == target) return;
+    const float next = now < target ? std::fmin(target, now + step) : std::fmax(target, now - step);
+    node->setOpacity(static_cast<std::uint8_t>(std::lround(next)));
+}
+
 }  // namespace
 
-bool moverbase::captionUnder(const engine::Rect& box, float aheadSeconds) const {
+unsigned moverbase::captionsUnder(const HudBoxes& boxes, unsigned live, float aheadSeconds) const {
+    unsigned under = 0;
     for (RowPos p = oldest_row; !(p == shown_end); ++p)
         for (const chessman_type& cell : rows[p].cells) {
             if (cell.kind != ct_faster && cell.kind != ct_slower) continue;
@@ -489,32 +498,30 @@ bool moverbase::captionUnder(const engine::Rect& box, float aheadSeconds) const 
             // Where it will have come within `aheadSeconds`, whichever way the board runs.
             const float ahead = aheadSeconds * speed * timeScale() * tile.size.height;
             const engine::Rect reach(caption.minX(), caption.minY() - ahead, caption.size.width, caption.size.height + 2 * ahead);
-            if (reach.intersectsRect(box)) return true;
+            for (std::size_t i = 0; i < boxes.size(); ++i)
+                if ((live >> i & 1u) != 0 && reach.intersectsRect(boxes[i])) under |= 1u << i;
         }
-    return false;
+    return under;
 }
 
 void moverbase::fadeHudOverCaptions(float realDt) {
     if (preview || isDemo()) return;
-    if (score_label) fadeOverCaptions(score_label, score_label->getGlyphBox(), realDt);
-    if (lives_label) fadeOverCaptions(lives_label, lives_label->getGlyphBox(), realDt);
-    if (heart) fadeOverCaptions(heart, engine::Rect(engine::Vec2(), heart->getContentSize()), realDt);
-    if (hud_back) fadeOverCaptions(hud_back, engine::Rect(engine::Vec2(), hud_back->getContentSize()), realDt);
-}
-
-void moverbase::fadeOverCaptions(engine::Node* node, const engine::Rect& local, float realDt) const {
-    if (over) {
-        // The result layer takes the HUD as it is.
-        if (node->getOpacity() != 255) node->setOpacity(255);
-        return;
-    }
-    const bool covering = node->isVisible() && captionUnder(worldBoxOf(node, local), running ? kFadeSeconds : 0.0f);
-    const float target = covering ? kGhostOpacity : 255.0f;
-    const float now = node->getOpacity();
-    if (now == target) return;
-    const float step = (255 - kGhostOpacity) / kFadeSeconds * realDt;
-    const float next = now < target ? std::fmin(target, now + step) : std::fmax(target, now - step);
-    node->setOpacity(static_cast<std::uint8_t>(std::lround(next)));
+    auto content = [](const engine::Node* n) { return n ? engine::Rect(engine::Vec2(), n->getContentSize()) : engine::Rect(); };
+    const std::array<engine::Node*, 4> pieces = {score_label, lives_label, heart, hud_back};
+    const HudBoxes local = {score_label ? score_label->getGlyphBox() : engine::Rect(),
+                            lives_label ? lives_label->getGlyphBox() : engine::Rect(), content(heart), content(hud_back)};
+    // Once the game is over the result layer takes the HUD whole, at once.
+    HudBoxes boxes{};
+    unsigned live = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        if (!over && pieces[i] && pieces[i]->isVisible()) {
+            boxes[i] = worldBoxOf(pieces[i], local[i]);
+            live |= 1u << i;
+        }
+    const unsigned under = live != 0 ? captionsUnder(boxes, live, running ? kFadeSeconds : 0.0f) : 0;
+    const float step = over ? 255.0f : (255 - kGhostOpacity) / kFadeSeconds * realDt;
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        if (pieces[i]) fadeToward(pieces[i], (under >> i & 1u) != 0 ? kGhostOpacity : 255.0f, step);
 }
 
 void moverbase::tapColumn(int c) {

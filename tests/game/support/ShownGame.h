@@ -63,17 +63,25 @@ protected:
         return frame;
     }
 
-    /// The pixels inside `design` (a rectangle in design units, y up) for which `match` holds.
-    int countIn(const ShownFrame& frame, const engine::Rect& design,
-                const std::function<bool(ShownFrame::Rgb)>& match) {
+    /// The frame's pixels under `design` (a rectangle in design units, y up), clipped to the frame.
+    struct PixelRect {
+        int x0, y0, x1, y1;
+    };
+    PixelRect pixelsOf(const ShownFrame& frame, const engine::Rect& design) {
         engine::GLView* view = runner().glView();
         const engine::Vec2 a = view->convertDesignToView(design.origin);
         const engine::Vec2 b = view->convertDesignToView(design.origin + engine::Vec2(design.size.width, design.size.height));
-        const int x0 = std::max(0, int(std::min(a.x, b.x))), x1 = std::min(frame.width, int(std::max(a.x, b.x)));
-        const int y0 = std::max(0, int(std::min(a.y, b.y))), y1 = std::min(frame.height, int(std::max(a.y, b.y)));
+        return {std::max(0, int(std::min(a.x, b.x))), std::max(0, int(std::min(a.y, b.y))),
+                std::min(frame.width, int(std::max(a.x, b.x))), std::min(frame.height, int(std::max(a.y, b.y)))};
+    }
+
+    /// The pixels inside `design` (a rectangle in design units, y up) for which `match` holds.
+    int countIn(const ShownFrame& frame, const engine::Rect& design,
+                const std::function<bool(ShownFrame::Rgb)>& match) {
+        const PixelRect r = pixelsOf(frame, design);
         int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) n += match(frame.at(x, y));
+        for (int y = r.y0; y < r.y1; ++y)
+            for (int x = r.x0; x < r.x1; ++x) n += match(frame.at(x, y));
         return n;
     }
 
@@ -88,9 +96,12 @@ protected:
 
     /// The world rectangle a node covers (its content box, as drawn now).
     static engine::Rect worldBox(const engine::Node* node) {
-        const engine::Size size = node->getContentSize();
-        const engine::Vec2 a = node->convertToWorldSpace(engine::Vec2(0, 0));
-        const engine::Vec2 b = node->convertToWorldSpace(engine::Vec2(size.width, size.height));
+        return worldBoxOf(node, engine::Rect(engine::Vec2(), node->getContentSize()));
+    }
+    /// The world rectangle of `local`, a rectangle in the node's content space.
+    static engine::Rect worldBoxOf(const engine::Node* node, const engine::Rect& local) {
+        const engine::Vec2 a = node->convertToWorldSpace(local.origin);
+        const engine::Vec2 b = node->convertToWorldSpace(engine::Vec2(local.maxX(), local.maxY()));
         return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
     }
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/runtime/GLView.h"
 #include "engine/runtime/Scheduler.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
@@ -58,22 +57,13 @@ protected:
     // Stops the board where it stands (its clock at a standstill, the frames going on) or lets
     // it run again.
     static void hold(moverbase* b, bool stopped) { b->own_scheduler->setTimeScale(stopped ? 0.0f : 1.0f); }
-    static engine::Rect labelBox(const engine::Label* label) {
-        const engine::Rect glyphs = label->getGlyphBox();
-        const engine::Vec2 a = label->convertToWorldSpace(glyphs.origin);
-        const engine::Vec2 b = label->convertToWorldSpace(engine::Vec2(glyphs.maxX(), glyphs.maxY()));
-        return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
-    }
+    static engine::Rect labelBox(const engine::Label* label) { return worldBoxOf(label, label->getGlyphBox()); }
     // The pixels inside `design` that are light in `before` and still light in `after`.
     int stillLight(const ShownFrame& before, const ShownFrame& after, const engine::Rect& design) {
-        engine::GLView* view = runner().glView();
-        const engine::Vec2 a = view->convertDesignToView(design.origin);
-        const engine::Vec2 b = view->convertDesignToView(design.origin + engine::Vec2(design.size.width, design.size.height));
-        const int x0 = std::max(0, int(std::min(a.x, b.x))), x1 = std::min(before.width, int(std::max(a.x, b.x)));
-        const int y0 = std::max(0, int(std::min(a.y, b.y))), y1 = std::min(before.height, int(std::max(a.y, b.y)));
+        const PixelRect r = pixelsOf(before, design);
         int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) n += light(before.at(x, y)) && light(after.at(x, y));
+        for (int y = r.y0; y < r.y1; ++y)
+            for (int x = r.x0; x < r.x1; ++x) n += light(before.at(x, y)) && light(after.at(x, y));
         return n;
     }
     // The lower part of a speed tile's picture, where its caption stands below the symbol (the
@@ -81,9 +71,7 @@ protected:
     static engine::Rect captionBand(const chessman_type* cell) {
         const engine::Sprite* s = cell->layer[0]->getSprite();
         const engine::Size size = s->getContentSize();
-        const engine::Vec2 a = s->convertToWorldSpace(engine::Vec2(0, 0));
-        const engine::Vec2 b = s->convertToWorldSpace(engine::Vec2(size.width, size.height * 0.35f));
-        return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+        return worldBoxOf(s, engine::Rect(0, 0, size.width, size.height * 0.35f));
     }
     // Turns the cell under the label's middle into a slow-down tile in the first row ahead that
     // the board has drawn but not yet brought on screen (or, turned, the row about to leave it).
